@@ -1,0 +1,184 @@
+/* curbo: the records every viewer module shares.
+ *
+ * All data lives in fixed tables for the whole run. Integers are 16 bits as
+ * the file format and the screen layout were designed around; pixel offsets
+ * of far-off points are the one place that needs a wider type (FRAMEMAP).
+ * Each module's exported routines are listed under its name.
+ */
+#pragma once
+
+#include <cstdint>
+
+#define MAXGRAPHS 5
+#define MAXPOINTS 400
+
+typedef double (*TRANSFORM)(double coord);
+
+/* one loaded data file */
+typedef struct {
+    int16_t points_nb;
+    char name[30];
+    double *x;
+    double *y;
+    double xmin;
+    double xmax;
+    double ymin;
+    double ymax;
+} grstrc;
+
+/* the range, grid, scale and marker one graph is drawn with */
+typedef struct {
+    int16_t on_screen;
+    int16_t axe_x;
+    int16_t axe_y;
+    int16_t nr_int_x;
+    int16_t nr_int_y;
+    uint8_t show_axe;
+    uint8_t transp;
+    uint8_t marker;
+    double xzmin;
+    double xzmax;
+    double yzmin;
+    TRANSFORM x_transform;
+    TRANSFORM x_transforminv;
+    TRANSFORM y_transform;
+    TRANSFORM y_transforminv;
+    double yzmax;
+} paperstrc;
+
+extern grstrc graphs[MAXGRAPHS];
+extern paperstrc papers[MAXGRAPHS];
+extern int16_t actpaper;
+extern int16_t regen_flag;
+extern int16_t xfmin, xfmax, yfmin, yfmax;
+
+/* key codes as x_getch returns them: extended keys are 256 + scan code */
+enum {
+    KEY_BS = 8,
+    KEY_TAB = 9,
+    KEY_ENTER = 13,
+    KEY_ESC = 27,
+    KEY_HOME = 256 + 71,
+    KEY_UP = 256 + 72,
+    KEY_PGUP = 256 + 73,
+    KEY_LEFT = 256 + 75,
+    KEY_RIGHT = 256 + 77,
+    KEY_END = 256 + 79,
+    KEY_DOWN = 256 + 80,
+    KEY_PGDN = 256 + 81,
+    KEY_INS = 256 + 82,
+    KEY_DEL = 256 + 83,
+    KEY_CTRL_LEFT = 256 + 115,
+    KEY_CTRL_RIGHT = 256 + 116,
+};
+
+/* pop-up text window */
+typedef struct {
+    int8_t onscreen;
+    int16_t xmin;
+    int16_t xmax;
+    int16_t ymin;
+    int16_t ymax;
+    const char **lines;
+    void *bitmap;
+} WIN;
+
+extern int16_t winerror;
+
+/* menu bar and hot keys */
+typedef int16_t (*ACTION)(void);
+
+typedef struct {
+    int16_t hot_key;
+    ACTION run;
+} ITEM;
+
+typedef struct {
+    char lines[2][80];
+    ITEM *items;
+    int16_t dy;
+} MENU;
+
+/* point marker figure */
+typedef struct {
+    int8_t points[16];
+    void *bitmap;
+} SHAPE;
+
+/* The frame mapping of one paper: data value -> pixel offset from the frame's
+ * top-left corner. Offsets are 32-bit so that points far outside a zoomed
+ * window keep their true place; they saturate instead of overflowing. */
+typedef struct {
+    TRANSFORM x_transform;
+    TRANSFORM y_transform;
+    double x0, x1, y0, y1; /* the zoom window in scale coordinates */
+    double dxz, dyz;       /* pixels per scale unit */
+} FRAMEMAP;
+
+/* CURBO: entry and data set-up */
+int curbo_main(int argc, char **argv);
+void init_data(void);
+void complete_data(int16_t nrg, char **names);
+
+/* FILER */
+int fileR(int16_t nrgc, const char *fileN);
+
+/* DESEN: main loop, paper switching, axis dialog */
+void desen(int16_t _nrg);
+void gr_init(void);
+void gr_clear(void);
+int16_t gr_prin_l(void);
+int16_t gr_prin_r(void);
+int16_t gr_x_lim(void);
+int16_t gr_y_lim(void);
+int16_t xy_edit(int16_t wx, int16_t wy, double *min, double imin, double *max,
+                double imax, int16_t *nr_int, int16_t *tip, int16_t operation);
+int16_t x_to_log(void);
+int16_t x_to_lin(void);
+int16_t y_to_log(void);
+int16_t y_to_lin(void);
+void x_normalize(int16_t thispaper);
+void y_normalize(int16_t thispaper);
+
+/* CURSOR */
+int16_t gr_cursor(void);
+
+/* PLOT: transforms, frame mapping, page drawing */
+double normal(double coord);
+double ash10(double coord);
+double ash10inv(double coord);
+void frame_map(const paperstrc *paper, FRAMEMAP *map);
+int32_t map_column(const FRAMEMAP *map, double x);
+int32_t map_row(const FRAMEMAP *map, double y);
+void gr_doit(int16_t papers_nb, int16_t actpaper);
+void graph_names(int16_t papers_nb, int16_t actpaper);
+
+/* GRAPHOUT */
+void print_int(int16_t val);
+void print_double(double val, int16_t len);
+void gprintf(int16_t x, int16_t y, const char *format, ...);
+
+/* MARKER */
+extern SHAPE markers[6];
+extern int16_t mark_nb;
+void markers_init(void);
+void marker_draw(int16_t xm, int16_t ym, int16_t nb);
+int16_t print_marker(int16_t x, int16_t y, int16_t marker);
+void markers_clear(void);
+
+/* MINIWIN */
+int16_t getlinesnb(const char *const *lines);
+int16_t w_getsize(const char *const *lines, int16_t *mx, int16_t *my);
+WIN *w_create(int16_t xmin, int16_t ymin, const char *const *lines);
+int16_t w_show(WIN *win);
+void w_refresh(WIN *win);
+void w_remove(WIN *win);
+void w_close(WIN *win);
+
+/* MENU */
+void menu_show(MENU *menu);
+int16_t keyboard(MENU *curr_menu);
+
+/* GRAPHIN and ARROWS */
+int16_t gr_gets(char *buffer, int16_t buflen, int16_t screenlen, int16_t *lastkey);
+int16_t x_getch(void);

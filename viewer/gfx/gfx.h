@@ -1,0 +1,106 @@
+/* The viewer's graphics and keyboard layer: the whole contract between the
+ * portable modules and the screen.
+ *
+ * One portable core draws into an in-memory screen of 640 x 480 pixels, one
+ * byte per pixel, 16 colours (the EGA/VGA palette). A backend, picked when
+ * the program is linked, only presents that screen and delivers keys and
+ * time: an SDL2 window for curbo, a headless screen for tests and curbo-shot.
+ *
+ * Coordinates are ints relative to the current viewport. Nothing is ever
+ * written outside the screen's memory, whatever the clip flag.
+ */
+#pragma once
+
+/* drivers and modes */
+enum { DETECT = 0, VGA = 9, VGAHI = 2 };
+/* graphresult codes */
+enum { grOk = 0, grNoInitGraph = -1, grNotDetected = -2, grInvalidDriver = -4 };
+
+/* colours of the standard palette */
+enum {
+    BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
+    DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
+};
+
+enum { SOLID_LINE = 0, DOTTED_LINE = 1 };
+enum { NORM_WIDTH = 1 };
+enum { EMPTY_FILL = 0, SOLID_FILL = 1 };
+/* write modes for lines (COPY_PUT, XOR_PUT) and image operations (all) */
+enum { COPY_PUT = 0, XOR_PUT = 1, OR_PUT = 2, AND_PUT = 3, NOT_PUT = 4 };
+
+struct viewporttype {
+    int left, top, right, bottom;
+    int clip;
+};
+
+struct fillsettingstype {
+    int pattern;
+    int color;
+};
+
+/* start-up and shut-down */
+extern void EGAVGA_driver(void); /* the one built-in driver */
+int registerbgidriver(void (*driver)(void));
+void detectgraph(int *graphdriver, int *graphmode);
+void initgraph(int *graphdriver, int *graphmode, const char *pathtodriver);
+int graphresult(void); /* last error code, reset to grOk by the call */
+const char *grapherrormsg(int errorcode);
+void closegraph(void);
+
+int getmaxx(void);
+int getmaxy(void);
+
+/* viewport: setviewport moves the current position to the viewport's (0, 0) */
+void setviewport(int left, int top, int right, int bottom, int clip);
+void getviewsettings(struct viewporttype *viewport);
+void clearviewport(void);
+void cleardevice(void);
+
+/* current position */
+void moveto(int x, int y);
+void moverel(int dx, int dy);
+int getx(void);
+int gety(void);
+
+/* lines include both end points and obey the line style and write mode */
+void line(int x1, int y1, int x2, int y2);
+void lineto(int x, int y);
+void linerel(int dx, int dy);
+void rectangle(int left, int top, int right, int bottom);
+void setlinestyle(int linestyle, unsigned pattern, int thickness);
+void setwritemode(int mode);
+
+/* colours */
+void setcolor(int color);
+int getcolor(void);
+void setbkcolor(int color);
+int getbkcolor(void);
+void putpixel(int x, int y, int color);
+int getpixel(int x, int y);
+
+/* filled bar, both corners inclusive, no outline, no write mode */
+void setfillstyle(int pattern, int color);
+void getfillsettings(struct fillsettingstype *fillinfo);
+void bar(int left, int top, int right, int bottom);
+
+/* text in the built-in 8 x 8 font, left and top justified */
+void outtext(const char *textstring);
+void outtextxy(int x, int y, const char *textstring);
+int textwidth(const char *textstring);
+int textheight(const char *textstring);
+
+/* saved screen areas */
+unsigned imagesize(int left, int top, int right, int bottom);
+void getimage(int left, int top, int right, int bottom, void *bitmap);
+void putimage(int left, int top, const void *bitmap, int op);
+
+/* a double as a pixel coordinate: truncated toward zero and saturated to
+ * +-(1 << 30); NaN gives 0 */
+int trunc_pixel(double v);
+
+/* console: getch returns a plain key as its code and an extended key as 0,
+ * then its scan code on the next call; ungetch pushes back one key */
+int getch(void);
+int ungetch(int ch);
+int kbhit(void);
+void delay(unsigned milliseconds);
