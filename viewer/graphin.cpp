@@ -119,8 +119,6 @@ static void overwrite(int16_t key)
 {
     int p = first + cursor;
     if (p == actlen) {
-        if (actlen >= _buflen - 1)
-            return;
         actlen++;
         _buffer[p + 1] = '\0';
     }
