@@ -31,7 +31,8 @@ std::vector<int> field_pixels(int cells)
 
 /* the field as it should look: `shown` on the background colour, with the
  * cursor under column `col`; the screen is cleared on the way */
-std::vector<int> expected_field(const char *shown, int cells, Cursor cursor = NO_CURSOR, int col = 0)
+std::vector<int> expected_field(const char *shown, int cells, Cursor cursor = NO_CURSOR,
+                                int col = 0)
 {
     cleardevice();
     outtextxy(FX, FY - 8, shown);
@@ -56,10 +57,10 @@ std::string field_difference(const std::vector<int> &want, const std::vector<int
     return "";
 }
 
-/* what the empty-queue hook does: fail, or look at the field and go on */
+/* what the empty-queue hook does: fail, or look at the field and end the
+ * editing with Enter */
 std::vector<int> seen;
 int seen_cells;
-std::vector<int16_t> then_keys;
 
 void keys_ran_dry()
 {
@@ -71,8 +72,7 @@ void look_at_field()
 {
     seen = field_pixels(seen_cells);
     headless_on_starved(keys_ran_dry);
-    for (int16_t k : then_keys)
-        headless_push_key(k);
+    headless_push_key(KEY_ENTER);
 }
 
 class GraphinTest : public ::testing::Test {
@@ -98,7 +98,7 @@ class GraphinTest : public ::testing::Test {
     int16_t edit(const std::string &text, int16_t buflen, int16_t screenlen,
                  const std::vector<int16_t> &keys, std::string *after, int16_t *lastkey)
     {
-        std::unique_ptr<char[]> buf(new char[buflen > 0 ? buflen : 1]);
+        std::unique_ptr<char[]> buf(new char[buflen]);
         memcpy(buf.get(), text.c_str(), text.size() + 1);
         for (int16_t k : keys)
             headless_push_key(k);
@@ -113,7 +113,8 @@ class GraphinTest : public ::testing::Test {
 TEST(XGetch, FoldsExtendedKeysIntoOneCode)
 {
     headless_clear_keys();
-    for (int k : std::initializer_list<int>{'a', 13, 27, 200, KEY_UP, KEY_DEL, KEY_CTRL_RIGHT, 256 + 59})
+    const int keys[] = {'a', 13, 27, 200, KEY_UP, KEY_DEL, KEY_CTRL_RIGHT, 256 + 59};
+    for (int k : keys)
         headless_push_key(k);
     EXPECT_EQ(x_getch(), 'a');
     EXPECT_EQ(x_getch(), 13);
@@ -148,37 +149,44 @@ TEST_F(GraphinTest, KeysEditTheBuffer)
         {"Down first ends as Enter", "12.5", 80, 80, {KEY_DOWN}, 4, "12.5", KEY_DOWN},
         {"a digit first replaces the text", "12.5", 80, 80, {'7', 13}, 1, "7", 13},
         {"Up after typing", "12.5", 80, 80, {'7', '8', KEY_UP}, 2, "78", KEY_UP},
-        {"Left first keeps the cursor on the first character", "abc", 80, 80, {L, 'X', 13}, 4, "Xabc", 13},
+        {"Left first leaves the cursor on the first character", "abc", 80, 80, {L, 'X', 13}, 4,
+         "Xabc", 13},
         {"Right first moves to the second character", "abc", 80, 80, {R, 'X', 13}, 4, "aXbc", 13},
-        {"Right stops behind the last character", "abc", 80, 80, {R, R, R, R, R, 'X', 13}, 4, "abcX", 13},
+        {"Right stops behind the last character", "abc", 80, 80, {R, R, R, R, R, 'X', 13}, 4,
+         "abcX", 13},
         {"Ins then a letter replaces", "abc", 80, 80, {KEY_INS, 'X', 13}, 3, "Xbc", 13},
         {"Ins at the end appends", "abc", 80, 80, {KEY_INS, R, R, R, 'X', 'Y', 13}, 5, "abcXY", 13},
         {"Ins twice is insert again", "abc", 80, 80, {KEY_INS, KEY_INS, 'X', 13}, 4, "Xabc", 13},
         {"Del behind the last character", "abc", 80, 80, {R, R, R, KEY_DEL, 13}, 3, "abc", 13},
         {"Del under the cursor", "abc", 80, 80, {R, KEY_DEL, 13}, 2, "ac", 13},
         {"Backspace at the first position", "abc", 80, 80, {L, KEY_BS, 13}, 3, "abc", 13},
-        {"Backspace removes before the cursor", "abc", 80, 80, {R, R, KEY_BS, 'X', 13}, 3, "aXc", 13},
+        {"Backspace removes before the cursor", "abc", 80, 80, {R, R, KEY_BS, 'X', 13}, 3, "aXc",
+         13},
         {"Backspace first clears", "abc", 80, 80, {KEY_BS, 13}, 0, "", 13},
         {"Esc first", "abc", 80, 80, {KEY_ESC}, -1, "abc", KEY_ESC},
         {"Esc after changes", "abc", 80, 80, {R, 'X', KEY_ESC}, -1, "aXbc", KEY_ESC},
-        {"a full buffer ends on the next key", "ab", 5, 80, {'1', '2', '3', '4', '5'}, 4, "1234", '5'},
+        {"a full buffer ends on the next key", "ab", 5, 80, {'1', '2', '3', '4', '5'}, 4, "1234",
+         '5'},
         {"Esc on a full buffer", "ab", 5, 80, {'1', '2', '3', '4', KEY_ESC}, -1, "1234", KEY_ESC},
         {"Down on a full buffer", "ab", 5, 80, {'1', '2', '3', '4', KEY_DOWN}, 4, "1234", KEY_DOWN},
         {"a buffer with room for the NUL only", "", 1, 80, {'a', 13}, 0, "", 13},
         {"codes 128-255 enter nothing", "abc", 80, 80, {R, 200, 255, 13}, 3, "abc", 13},
         {"Tab is entered", "abc", 80, 80, {KEY_TAB, 13}, 1, "\t", 13},
-        {"Home, End, F1 do nothing", "abc", 80, 80, {R, KEY_HOME, KEY_END, 256 + 59, 'X', 13}, 4, "aXbc", 13},
-        {"ten Rights scroll a long text", abc15, 80, 80, {R, R, R, R, R, R, R, R, R, R, 'x', 13}, 16,
-         "ABCDEFGHIJxKLMNO", 13},
+        {"Home, End, F1 do nothing", "abc", 80, 80, {R, KEY_HOME, KEY_END, 256 + 59, 'X', 13}, 4,
+         "aXbc", 13},
+        {"ten Rights scroll a long text", abc15, 80, 80, {R, R, R, R, R, R, R, R, R, R, 'x', 13},
+         16, "ABCDEFGHIJxKLMNO", 13},
         {"Left in column 0 scrolls back", abc15, 80, 80,
-         {R, R, R, R, R, R, R, R, R, R, L, L, L, L, L, L, L, L, L, L, 'x', 13}, 16, "xABCDEFGHIJKLMNO", 13},
+         {R, R, R, R, R, R, R, R, R, R, L, L, L, L, L, L, L, L, L, L, 'x', 13}, 16,
+         "xABCDEFGHIJKLMNO", 13},
         {"a field narrower than one character", "abc", 80, 3, {R, 'X', 'Y', 13}, 5, "aXYbc", 13},
         {"a field of no width", "abc", 80, 0, {R, R, KEY_DEL, 13}, 2, "ab", 13},
     };
     for (const EditCase &c : cases) {
         std::string after;
         int16_t lastkey;
-        EXPECT_EQ(edit(c.text, c.buflen, c.screenlen, c.keys, &after, &lastkey), c.result) << c.name;
+        EXPECT_EQ(edit(c.text, c.buflen, c.screenlen, c.keys, &after, &lastkey), c.result)
+            << c.name;
         EXPECT_EQ(after, c.after) << c.name;
         EXPECT_EQ(lastkey, c.lastkey) << c.name;
         EXPECT_EQ(kbhit(), 0) << c.name << ": keys left unread";
@@ -243,7 +251,6 @@ TEST_F(GraphinTest, FieldShowsTextAndCursorWhileEditing)
                 putpixel(x, y, (x + y) % 16);
         seen.clear();
         seen_cells = cells;
-        then_keys = {13};
         headless_on_starved(look_at_field);
         std::string after;
         int16_t lastkey;

@@ -2,7 +2,6 @@
  * the hot-key loop's rules, driven by scripted keys. */
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 

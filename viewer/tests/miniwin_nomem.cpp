@@ -72,7 +72,8 @@ TEST_F(MiniwinNomemTest, ShowWithoutSaveBlockDrawsNothing)
     EXPECT_EQ(win->bitmap, nullptr);
     for (int y = 0; y <= getmaxy(); y++)
         for (int x = 0; x <= getmaxx(); x++)
-            ASSERT_EQ(headless_pixel(x, y), (x + y) % 16) << "pixel (" << x << ", " << y << ") drawn";
+            ASSERT_EQ(headless_pixel(x, y), (x + y) % 16)
+                << "pixel (" << x << ", " << y << ") drawn";
 
     EXPECT_EQ(w_show(win), 1) << "once memory is back";
     EXPECT_EQ(winerror, 0);

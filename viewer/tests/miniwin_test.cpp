@@ -202,7 +202,8 @@ TEST_F(MiniwinTest, EmptyTableGivesEmptyFramedBox)
     for (int x = 50; x <= 56; x++)
         for (int y = 60; y <= 63; y++) {
             bool edge = x == 50 || x == 56 || y == 60 || y == 63;
-            EXPECT_EQ(headless_pixel(x, y), edge ? WHITE : getbkcolor()) << "pixel (" << x << ", " << y << ")";
+            EXPECT_EQ(headless_pixel(x, y), edge ? WHITE : getbkcolor())
+                << "pixel (" << x << ", " << y << ")";
         }
     w_close(win);
 }
