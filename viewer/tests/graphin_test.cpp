@@ -283,6 +283,32 @@ TEST_F(GraphinTest, PushedBackEnterDrawsFieldWithoutCursor)
     EXPECT_EQ(field_difference(want, field_pixels(10), 10), "");
 }
 
+TEST_F(GraphinTest, FieldPastRightEdgeIsCutThere)
+{
+    const int x0 = getmaxx() - 4 * 8 - 3, width = getmaxx() - x0 + 1;
+    cleardevice();
+    outtextxy(x0, FY - 8, "ABCDEFGHIJ");
+    std::vector<int> text;
+    for (int y = FY - 8; y <= FY; y++)
+        for (int x = x0; x <= getmaxx(); x++)
+            text.push_back(headless_pixel(x, y));
+    for (int y = 0; y <= getmaxy(); y++)
+        for (int x = 0; x <= getmaxx(); x++)
+            putpixel(x, y, (x + y) % 16);
+
+    char buf[80] = "ABCDEFGHIJ";
+    int16_t lastkey;
+    headless_push_key(KEY_ENTER);
+    moveto(x0, FY);
+    EXPECT_EQ(gr_gets(buf, 80, 80, &lastkey), 10);
+    for (int y = 0; y <= getmaxy(); y++)
+        for (int x = 0; x <= getmaxx(); x++) {
+            const bool field = x >= x0 && y >= FY - 8 && y <= FY;
+            const int want = field ? text[(y - FY + 8) * width + x - x0] : (x + y) % 16;
+            ASSERT_EQ(headless_pixel(x, y), want) << "pixel (" << x << ", " << y << ")";
+        }
+}
+
 /* Esc, first or later, and Enter in overwrite mode: the caller's viewport
  * comes back and lines are drawn in copy mode again. */
 TEST_F(GraphinTest, CallersViewportAndWriteModeComeBack)

@@ -124,6 +124,8 @@ TEST_F(MenuTest, KeyboardFollowsItsRules)
 
 TEST_F(MenuTest, ShowClearsFromColumnTenAndWritesTwoLines)
 {
+    /* a background colour other than 0, so that the fill's colour shows */
+    setbkcolor(DARKGRAY);
     /* a picture under the bar: columns 0..9 and the rows above must stay */
     setfillstyle(SOLID_FILL, LIGHTBLUE);
     bar(0, 0, getmaxx(), getmaxy());
@@ -133,7 +135,7 @@ TEST_F(MenuTest, ShowClearsFromColumnTenAndWritesTwoLines)
     fillsettingstype fill;
     getfillsettings(&fill);
     EXPECT_EQ(fill.pattern, EMPTY_FILL);
-    EXPECT_EQ(fill.color, getbkcolor());
+    EXPECT_EQ(fill.color, DARKGRAY);
 
     const int top = getmaxy() - 25, pitch = textheight("M") + 3;
     ASSERT_EQ(pitch, 11);
