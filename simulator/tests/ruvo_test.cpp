@@ -1,6 +1,8 @@
 // Runs the real Ruvo.exe in a scratch directory: its results must be point
-// lists that both readers take in full, its physics must be right, and a bad
-// parameter file must end it with status 1 and a message.
+// lists that both readers take in full (the viewer's reader reads them here), its physics must be
+// right, and a bad parameter file must end it with status 1 and a message.
+#include "curbo.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +23,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+using Points = std::vector<std::pair<double, double>>;
 
 struct Outcome {
     int status;
@@ -121,28 +125,38 @@ size_t canonical_number(std::string_view text)
 // The canonical point file: x,y CR LF lines, which is inside both readers'
 // grammars. A number of at most 22 characters keeps a token (the line end
 // carried over and the separator included) within the viewer's 24 bytes.
-void expect_canonical(const std::string &name, const std::string &text,
-                      std::vector<std::pair<double, double>> *points = nullptr)
+// The viewer's own reader must then take every point as written.
+void expect_readable(const fs::path &file, Points *points = nullptr)
 {
+    std::string name = file.filename().string();
+    std::string text = slurp(file);
     ASSERT_FALSE(text.empty()) << name << " is empty";
     ASSERT_EQ(text.substr(text.size() - 2), "\r\n") << name << " does not end in CR LF";
+    Points written;
     std::istringstream in(text);
     std::string l;
-    int count = 0;
     while (std::getline(in, l)) {
-        ++count;
         std::string_view rest = l;
         size_t nx = canonical_number(rest);
         size_t ny =
             nx && nx < rest.size() && rest[nx] == ',' ? canonical_number(rest.substr(nx + 1)) : 0;
         ASSERT_TRUE(ny && nx + 1 + ny + 1 == rest.size() && rest.back() == '\r')
-            << name << " line " << count << " is not canonical: \"" << l << "\"";
-        EXPECT_LE(nx, 22u) << name << " line " << count;
-        EXPECT_LE(ny, 22u) << name << " line " << count;
-        if (points)
-            points->emplace_back(std::stod(l.substr(0, nx)), std::stod(l.substr(nx + 1, ny)));
+            << name << " line " << written.size() + 1 << " is not canonical: \"" << l << "\"";
+        EXPECT_LE(nx, 22u) << name << " line " << written.size() + 1;
+        EXPECT_LE(ny, 22u) << name << " line " << written.size() + 1;
+        written.emplace_back(std::stod(l.substr(0, nx)), std::stod(l.substr(nx + 1, ny)));
     }
-    EXPECT_LE(count, 400) << name << " holds more points than the viewer keeps";
+    ASSERT_LE(written.size(), 400u) << name << " holds more points than the viewer keeps";
+
+    init_data();
+    ASSERT_EQ(fileR(0, file.c_str()), 0) << "the viewer cannot read " << name;
+    ASSERT_EQ(graphs[0].points_nb, (int16_t)written.size())
+        << "the viewer reads " << name << " short";
+    for (size_t k = 0; k < written.size(); k++)
+        ASSERT_EQ(std::make_pair(graphs[0].x[k], graphs[0].y[k]), written[k])
+            << "the viewer reads point " << k << " of " << name << " differently";
+    if (points)
+        *points = written;
 }
 
 TEST_F(RuvoTest, BundledResultsAreWhatTheSimulatorWrites)
@@ -155,9 +169,8 @@ TEST_F(RuvoTest, BundledResultsAreWhatTheSimulatorWrites)
         EXPECT_EQ(r.err, "");
         for (const char *suffix : {"_x.dat", "_v.dat", "_faza.dat"}) {
             std::string name = std::string(stem) + suffix;
-            std::string made = slurp(dir / name);
-            expect_canonical(name, made);
-            EXPECT_TRUE(made == slurp(fs::path(EXAMPLES_DIR) / name))
+            expect_readable(dir / name);
+            EXPECT_TRUE(slurp(dir / name) == slurp(fs::path(EXAMPLES_DIR) / name))
                 << "examples/" << name << " differs from what Ruvo.exe writes now";
             EXPECT_NE(r.out.find("Ruvo - am scris " + name + " ("), std::string::npos)
                 << "no report of " << name << " in: " << r.out;
@@ -184,10 +197,10 @@ TEST_F(RuvoTest, FollowsTheClosedFormSolution)
         spit(dir / "m.dat", m.params);
         Outcome r = run({"m.dat"});
         ASSERT_EQ(r.status, 0) << r.err;
-        std::vector<std::pair<double, double>> xs, vs, phase;
-        expect_canonical("m_x.dat", slurp(dir / "m_x.dat"), &xs);
-        expect_canonical("m_v.dat", slurp(dir / "m_v.dat"), &vs);
-        expect_canonical("m_faza.dat", slurp(dir / "m_faza.dat"), &phase);
+        Points xs, vs, phase;
+        expect_readable(dir / "m_x.dat", &xs);
+        expect_readable(dir / "m_v.dat", &vs);
+        expect_readable(dir / "m_faza.dat", &phase);
         ASSERT_EQ(xs.size(), 400u);
         ASSERT_EQ(vs.size(), 400u);
         ASSERT_EQ(phase.size(), 400u);
@@ -211,8 +224,8 @@ TEST_F(RuvoTest, WritesTheRequestedNumberOfPoints)
         spit(dir / "n.dat", "# cateva puncte\r\npuncte = " + std::to_string(n) + "\r\n");
         Outcome r = run({"n.dat"});
         ASSERT_EQ(r.status, 0) << r.err;
-        std::vector<std::pair<double, double>> xs;
-        expect_canonical("n_x.dat", slurp(dir / "n_x.dat"), &xs);
+        Points xs;
+        expect_readable(dir / "n_x.dat", &xs);
         EXPECT_EQ(xs.size(), (size_t)n);
         EXPECT_EQ(xs.front(), std::make_pair(0.0, 1.0)) << "the defaults start at rest from x0 = 1";
     }
