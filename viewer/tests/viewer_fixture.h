@@ -115,7 +115,7 @@ class ViewerTest : public testing::Test
     // Papers for graphs 0 to n - 1 as start-up leaves them.
     static void start_papers(int16_t n)
     {
-        static char name[MAXGRAPHS][8];
+        static char name[MAXGRAPHS][16];
         char *names[MAXGRAPHS];
         for (int i = 0; i < n; i++) {
             snprintf(name[i], sizeof name[i], "g%d.dat", i);
