@@ -97,6 +97,7 @@ int curbo_main(int argc, char **argv)
             delay(FAIL_PAUSE_MS);
             continue;
         }
+        free(numefg[nrg]); /* held from an earlier run in this process */
         numefg[nrg] = strdup(argv[i]);
         if (numefg[nrg] == nullptr) {
             perror("curbo");
