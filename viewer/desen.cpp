@@ -1,13 +1,89 @@
 /* DESEN: graphics start-up, the main loop with paper switching, and the
  * axis settings dialog. Leans on PLOT to draw pages, MARKER for the marker
- * bookkeeping, MENU for the hot keys and MINIWIN/GRAPHIN for the dialog. */
+ * bookkeeping, MENU for the hot keys and MINIWIN/GRAPHIN for the dialog.
+ * The dialog writes and reads its numbers in the data files' grammar, never
+ * in the locale's. */
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "curbo.h"
+#include "decimal.h"
 #include "gfx.h"
 
 int16_t xfmin, xfmax, yfmin, yfmax;
+
+static int16_t nrg;
+static int16_t papers_nb;
+
+/* more ticks than this cannot be told apart on 534 pixels */
+#define MAX_INTERVALS 100
+
+static ITEM main_items[] = {
+    {'C', gr_cursor},
+    {KEY_LEFT, gr_prin_l},
+    {KEY_CTRL_LEFT, gr_prin_l},
+    {KEY_RIGHT, gr_prin_r},
+    {KEY_CTRL_RIGHT, gr_prin_r},
+    {'X', gr_x_lim},
+    {'Y', gr_y_lim},
+    {-1, nullptr},
+};
+static_assert(sizeof main_items / sizeof main_items[0] == 8);
+
+static MENU main_menu = {
+    {"       Axa (X)    Axa (Y)    <- -> Schimba grafic   (C)ursor  (ESC) End", " "},
+    main_items,
+    25,
+};
+
+/* the dialog's rows; fields start at the columns of _xpos */
+enum { ROW_MIN, ROW_MAX, ROW_AUTO, ROW_INT, ROW_TYPE, ROW_END, ROWS };
+
+static const char *xlines[] = {
+    "xmin=             ",
+    "xmax=             ",
+    "   auto scalare   ",
+    "numar intervale=  ",
+    "tip (lin/log)=    ",
+    "     terminat     ",
+    nullptr,
+};
+static_assert(sizeof xlines / sizeof xlines[0] == ROWS + 1);
+
+static const char *ylines[] = {
+    "ymin=             ",
+    "ymax=             ",
+    "   auto scalare   ",
+    "nr. intervale=    ",
+    "tip (lin/log)=    ",
+    "     terminat",
+    nullptr,
+};
+static_assert(sizeof ylines / sizeof ylines[0] == ROWS + 1);
+
+static const int16_t _xpos[ROWS] = {5, 5, 0, 16, 14, 0};
+
+/* where Up and Down (or Enter) lead from each row */
+static const int16_t row_up[ROWS] = {ROW_END, ROW_MIN, ROW_MAX, ROW_MAX, ROW_INT, ROW_TYPE};
+static const int16_t row_down[ROWS] = {ROW_MAX, ROW_AUTO, ROW_INT, ROW_TYPE, ROW_END, ROW_MIN};
+
+#define FIELD_CHARS 18
+#define EDIT_BUFLEN 80
+
+static void write_value(char *buffer, int16_t row, double min, double max, int16_t nr_int,
+                        int16_t tip);
+static void read_value(const char *buffer, int16_t row, double *min, double *max,
+                       int16_t *nr_int, int16_t *tip);
+static void read_double(const char *text, double *value);
+static int16_t axis_dialog(const char *const *lines, double *zmin, double *zmax,
+                           int16_t *nr_int, TRANSFORM transform, double imin, double imax,
+                           void (*normalize)(int16_t), int16_t (*to_log)(void),
+                           int16_t (*to_lin)(void));
 
 void gr_init(void)
 {
@@ -33,4 +109,262 @@ void gr_clear(void)
 {
     cleardevice();
     markers_clear();
+}
+
+void desen(int16_t _nrg)
+{
+    nrg = papers_nb = _nrg;
+    gr_init();
+    markers_init();
+    do {
+        if (regen_flag == 1)
+            gr_clear();
+        gr_doit(nrg, actpaper);
+        menu_show(&main_menu);
+    } while (keyboard(&main_menu) != 0);
+}
+
+int16_t gr_prin_l(void)
+{
+    papers[actpaper].show_axe = 0;
+    actpaper = actpaper == 0 ? (int16_t)(papers_nb - 1) : (int16_t)(actpaper - 1);
+    papers[actpaper].show_axe = 1;
+    regen_flag = 0;
+    return 0;
+}
+
+int16_t gr_prin_r(void)
+{
+    papers[actpaper].show_axe = 0;
+    actpaper = (int16_t)(actpaper + 1);
+    if (actpaper == papers_nb)
+        actpaper = 0;
+    papers[actpaper].show_axe = 1;
+    regen_flag = 0;
+    return 0;
+}
+
+int16_t x_to_log(void)
+{
+    papers[actpaper].x_transform = ash10;
+    papers[actpaper].x_transforminv = ash10inv;
+    return 0;
+}
+
+int16_t x_to_lin(void)
+{
+    papers[actpaper].x_transform = papers[actpaper].x_transforminv = normal;
+    return 0;
+}
+
+int16_t y_to_log(void)
+{
+    papers[actpaper].y_transform = ash10;
+    papers[actpaper].y_transforminv = ash10inv;
+    return 0;
+}
+
+int16_t y_to_lin(void)
+{
+    papers[actpaper].y_transform = papers[actpaper].y_transforminv = normal;
+    return 0;
+}
+
+void x_normalize(int16_t thispaper)
+{
+    const grstrc *g = &graphs[papers[thispaper].on_screen];
+    papers[thispaper].xzmin = g->xmin;
+    papers[thispaper].xzmax = g->xmax;
+}
+
+void y_normalize(int16_t thispaper)
+{
+    const grstrc *g = &graphs[papers[thispaper].on_screen];
+    papers[thispaper].yzmin = g->ymin;
+    papers[thispaper].yzmax = g->ymax;
+}
+
+int16_t gr_x_lim(void)
+{
+    paperstrc *p = &papers[actpaper];
+    const grstrc *g = &graphs[p->on_screen];
+    return axis_dialog(xlines, &p->xzmin, &p->xzmax, &p->nr_int_x, p->x_transform, g->xmin,
+                       g->xmax, x_normalize, x_to_log, x_to_lin);
+}
+
+int16_t gr_y_lim(void)
+{
+    paperstrc *p = &papers[actpaper];
+    const grstrc *g = &graphs[p->on_screen];
+    return axis_dialog(ylines, &p->yzmin, &p->yzmax, &p->nr_int_y, p->y_transform, g->ymin,
+                       g->ymax, y_normalize, y_to_log, y_to_lin);
+}
+
+/* The twin dialogs: edit copies, store them only when confirmed. */
+static int16_t axis_dialog(const char *const *lines, double *zmin, double *zmax,
+                           int16_t *nr_int, TRANSFORM transform, double imin, double imax,
+                           void (*normalize)(int16_t), int16_t (*to_log)(void),
+                           int16_t (*to_lin)(void))
+{
+    double min = *zmin, max = *zmax;
+    int16_t intervals = *nr_int;
+    int16_t tip = transform == normal ? 0 : 1;
+
+    WIN *win = w_create(100, 100, lines);
+    if (win == nullptr) {
+        closegraph();
+        fprintf(stderr, "Internal error 110:%d", winerror);
+        exit(1);
+    }
+    w_show(win);
+    int16_t result = xy_edit(100, 100, &min, imin, &max, imax, &intervals, &tip, 0);
+    w_close(win);
+    if (result != 0)
+        return 0;
+
+    if (min < max) {
+        *zmin = min;
+        *zmax = max;
+    } else {
+        normalize(actpaper);
+    }
+    *nr_int = intervals >= 2 ? intervals : 4;
+    if (tip != 0)
+        to_log();
+    else
+        to_lin();
+    return 0;
+}
+
+int16_t xy_edit(int16_t wx, int16_t wy, double *min, double imin, double *max, double imax,
+                int16_t *nr_int, int16_t *tip, int16_t operation)
+{
+    int charw = textwidth("M");
+    int charh = textheight("H");
+    char buffer[EDIT_BUFLEN];
+    int16_t lastkey = 0;
+
+    if (operation == 0)
+        xy_edit(wx, wy, min, imin, max, imax, nr_int, tip, 1);
+
+    int16_t row = ROW_MIN;
+    for (;;) {
+        int fx = wx + 3 + _xpos[row] * charw;
+        int fy = wy + (row + 1) * (charh + 3);
+
+        if (row != ROW_AUTO && row != ROW_END) {
+            moveto(fx, fy);
+            write_value(buffer, row, *min, *max, *nr_int, *tip);
+            if (operation == 1)
+                ungetch(KEY_ENTER);
+            if (gr_gets(buffer, EDIT_BUFLEN, (int16_t)((FIELD_CHARS - _xpos[row]) * charw),
+                        &lastkey) == -1)
+                return -1;
+            read_value(buffer, row, min, max, nr_int, tip);
+            if (operation == 0)
+                xy_edit(wx, wy, min, imin, max, imax, nr_int, tip, 1);
+            row = lastkey == KEY_UP ? row_up[row] : row_down[row];
+            continue;
+        }
+
+        int16_t key;
+        do {
+            setwritemode(XOR_PUT);
+            moveto(fx, fy);
+            linerel(FIELD_CHARS * charw, 0);
+            if (operation == 0) {
+                key = x_getch();
+            } else if (row == ROW_AUTO) {
+                key = KEY_DOWN;
+            } else {
+                ungetch(KEY_ENTER);
+                key = x_getch();
+            }
+            moveto(fx, fy);
+            linerel(FIELD_CHARS * charw, 0);
+            setwritemode(COPY_PUT);
+        } while (key != KEY_UP && key != KEY_DOWN && key != KEY_ENTER && key != KEY_ESC);
+
+        if (key == KEY_ESC)
+            return -1;
+        if (key == KEY_UP) {
+            row = row_up[row];
+        } else if (key == KEY_DOWN) {
+            row = row_down[row];
+        } else if (row == ROW_END) {
+            return 0;
+        } else {
+            *min = imin;
+            *max = imax;
+            xy_edit(wx, wy, min, imin, max, imax, nr_int, tip, 1);
+            row = ROW_INT;
+        }
+    }
+}
+
+/* "%lg" and "%d" as the C locale writes them */
+static void write_value(char *buffer, int16_t row, double min, double max, int16_t nr_int,
+                        int16_t tip)
+{
+    std::to_chars_result r;
+
+    switch (row) {
+    case ROW_MIN:
+    case ROW_MAX:
+        r = std::to_chars(buffer, buffer + EDIT_BUFLEN - 1, row == ROW_MIN ? min : max,
+                          std::chars_format::general, 6);
+        *r.ptr = '\0';
+        break;
+    case ROW_INT:
+        r = std::to_chars(buffer, buffer + EDIT_BUFLEN - 1, nr_int);
+        *r.ptr = '\0';
+        break;
+    default:
+        strcpy(buffer, tip == 1 ? "log" : "lin");
+        break;
+    }
+}
+
+static void read_value(const char *buffer, int16_t row, double *min, double *max,
+                       int16_t *nr_int, int16_t *tip)
+{
+    switch (row) {
+    case ROW_MIN:
+        read_double(buffer, min);
+        break;
+    case ROW_MAX:
+        read_double(buffer, max);
+        break;
+    case ROW_INT: {
+        char *end;
+        long v = strtol(buffer, &end, 10);
+        if (end != buffer)
+            *nr_int = (int16_t)(v > MAX_INTERVALS ? MAX_INTERVALS : v < SHRT_MIN ? SHRT_MIN : v);
+        break;
+    }
+    default:
+        if (strcmp(buffer, "lin") == 0)
+            *tip = 0;
+        else if (strcmp(buffer, "log") == 0)
+            *tip = 1;
+        break;
+    }
+}
+
+/* A text reads as a value when, after white space, a number of the data
+ * files' grammar starts it; infinity and NaN are no values of a range. */
+static void read_double(const char *text, double *value)
+{
+    while (isspace((unsigned char)*text))
+        text++;
+    const char *p = text;
+    if (*p == '+' || *p == '-')
+        p++;
+    if (*p == '.')
+        p++;
+    if (!isdigit((unsigned char)*p))
+        return;
+    double v = decimal_prefix(text);
+    if (std::isfinite(v))
+        *value = v;
 }

@@ -1,0 +1,129 @@
+/* curbo-shot: runs curbo on the headless screen, types a key script and
+ * writes the 640 x 480 screen as a PNG, either when the program next waits
+ * for a key and none is left, or when it ends. curbo's own messages and
+ * exit statuses pass through unchanged; this tool's own errors end with 2. */
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+#include <vector>
+
+#include "curbo.h"
+#include "headless.h"
+
+struct key_name {
+    const char *name;
+    int code;
+};
+
+static const key_name key_names[] = {
+    {"Left", KEY_LEFT},   {"Right", KEY_RIGHT},    {"Up", KEY_UP},
+    {"Down", KEY_DOWN},   {"Ins", KEY_INS},        {"Del", KEY_DEL},
+    {"Home", KEY_HOME},   {"End", KEY_END},        {"PgUp", KEY_PGUP},
+    {"PgDn", KEY_PGDN},   {"Enter", KEY_ENTER},    {"Esc", KEY_ESC},
+    {"BS", KEY_BS},       {"Tab", KEY_TAB},        {"Space", ' '},
+    {"F1", 256 + 59},     {"F2", 256 + 60},        {"F3", 256 + 61},
+    {"F4", 256 + 62},     {"F5", 256 + 63},        {"F6", 256 + 64},
+    {"F7", 256 + 65},     {"F8", 256 + 66},        {"F9", 256 + 67},
+    {"F10", 256 + 68},    {"Ctrl+Left", KEY_CTRL_LEFT}, {"Ctrl+Right", KEY_CTRL_RIGHT},
+    {nullptr, 0},
+};
+static_assert(sizeof key_names / sizeof key_names[0] == 28);
+
+static const char *out_path;
+
+static void usage(void)
+{
+    fprintf(stderr, "usage: curbo-shot [--keys \"KEYS\"] OUT.png FILE...\n");
+    exit(2);
+}
+
+static const key_name *find_key(const char *word)
+{
+    for (const key_name *k = key_names; k->name != nullptr; k++)
+        if (strcmp(k->name, word) == 0)
+            return k;
+    return nullptr;
+}
+
+/* A word meant as a key but misspelt must not be typed as text: a key name
+ * in the wrong case (esc, ENTER), a capitalised word (Escape, PgDown), a
+ * chord (Ctrl+Up) or a function key beyond F1..F10 (F11). */
+static bool looks_like_key(const char *word)
+{
+    for (const key_name *k = key_names; k->name != nullptr; k++)
+        if (strcasecmp(k->name, word) == 0)
+            return true;
+    if (!isupper((unsigned char)word[0]))
+        return false;
+    if (strchr(word, '+') != nullptr)
+        return true;
+    bool digits = word[1] != '\0';
+    for (const char *p = word + 1; *p != '\0'; p++) {
+        if (islower((unsigned char)*p))
+            return true;
+        digits = digits && isdigit((unsigned char)*p);
+    }
+    return word[0] == 'F' && digits;
+}
+
+/* blank-separated words: key names, or runs of characters typed one by one */
+static void push_keys(const char *script)
+{
+    std::vector<char> text(script, script + strlen(script) + 1);
+
+    for (char *word = strtok(text.data(), " \t\n"); word != nullptr;
+         word = strtok(nullptr, " \t\n")) {
+        const key_name *k = find_key(word);
+        if (k != nullptr) {
+            headless_push_key(k->code);
+            continue;
+        }
+        if (looks_like_key(word)) {
+            fprintf(stderr, "curbo-shot: unknown key name \"%s\"\n", word);
+            exit(2);
+        }
+        for (const char *p = word; *p != '\0'; p++)
+            headless_push_key((unsigned char)*p);
+    }
+}
+
+/* at the program's end, whichever way it ends */
+static void write_shot(void)
+{
+    if (headless_write_png(out_path) != 0) {
+        fflush(nullptr);
+        _exit(2);
+    }
+}
+
+static void on_starved(void)
+{
+    exit(0);
+}
+
+int main(int argc, char **argv)
+{
+    int first = 1;
+
+    if (argc > 1 && strcmp(argv[1], "--keys") == 0) {
+        if (argc < 3)
+            usage();
+        push_keys(argv[2]);
+        first = 3;
+    } else if (argc > 1 && strncmp(argv[1], "--", 2) == 0) {
+        usage();
+    }
+    if (first >= argc)
+        usage();
+    out_path = argv[first];
+
+    /* curbo's command line: its own name, then the files */
+    std::vector<char *> args(argv + first, argv + argc + 1);
+    args[0] = (char *)"curbo";
+    headless_on_starved(on_starved);
+    atexit(write_shot);
+    return curbo_main((int)args.size() - 1, args.data());
+}

@@ -1,0 +1,217 @@
+/* CURSOR: the data cursor, a dotted cross-hair that walks along the active
+ * paper's curve, with the point's exact values in a window under the frame.
+ * It only reads the records, and erases everything it draws: the cross-hair
+ * is drawn with exclusive-or, the value window restores the screen under it.
+ * Leans on PLOT's frame mapping, MINIWIN and MENU. */
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "curbo.h"
+#include "gfx.h"
+
+static int16_t thisgraph;
+static const double *x;
+static const double *y;
+static int16_t points_nb;
+static int16_t ndx;
+static FRAMEMAP map; /* the active paper's transforms, zoom window and scales */
+static int32_t xst, yst;
+static int16_t del_flag = 1;
+static WIN *win;
+static int16_t xmenu, ymenu;
+static char xbuffer[24] = "x=";
+static char ybuffer[24] = "y=";
+static const char *cursor_lines[] = {xbuffer, ybuffer, nullptr};
+static_assert(sizeof cursor_lines / sizeof cursor_lines[0] == 3);
+
+static int16_t cursor_rigth(void);
+static int16_t cursor_left(void);
+static int16_t fast_rigth(void);
+static int16_t fast_left(void);
+
+static ITEM _items[] = {
+    {KEY_LEFT, cursor_left},
+    {KEY_RIGHT, cursor_rigth},
+    {KEY_CTRL_LEFT, fast_left},
+    {KEY_CTRL_RIGHT, fast_rigth},
+    {-1, nullptr},
+};
+static_assert(sizeof _items / sizeof _items[0] == 5);
+
+static MENU _menu = {
+    {"   Deplasare <- ->    Deplasare rapida  <CTRL> <- ->    End  <ESC>", "  "},
+    _items,
+    25,
+};
+
+#define FAST_STEPS 5
+#define VALUE_CHARS 16 /* "%.10e" of a positive value with a two-digit exponent */
+
+static void cursor_init(void);
+static void cursor_draw(void);
+static void cursor_value(void);
+static void cursor_close(void);
+static int32_t column(int16_t i);
+static int32_t row(int16_t i);
+static int16_t value_chars(void);
+static int format_value(char *text, size_t size, double v);
+
+int16_t gr_cursor(void)
+{
+    /* no point to stand on: leave the picture as it is */
+    if (graphs[papers[actpaper].on_screen].points_nb == 0) {
+        regen_flag = 0;
+        return 0;
+    }
+    cursor_init();
+    menu_show(&_menu);
+    do {
+        cursor_draw();
+        cursor_value();
+    } while (keyboard(&_menu) == 1);
+    cursor_close();
+    regen_flag = 0;
+    return 0;
+}
+
+static int32_t column(int16_t i)
+{
+    return xfmin + map_column(&map, x[i]);
+}
+
+static int32_t row(int16_t i)
+{
+    return yfmin + map_row(&map, y[i]);
+}
+
+static void cursor_init(void)
+{
+    const paperstrc *p = &papers[actpaper];
+
+    thisgraph = p->on_screen;
+    x = graphs[thisgraph].x;
+    y = graphs[thisgraph].y;
+    points_nb = graphs[thisgraph].points_nb;
+    frame_map(p, &map);
+
+    /* with every point left of the frame, the last one is nearest to it */
+    ndx = 0;
+    while (ndx < points_nb - 1 && column(ndx) < xfmin)
+        ndx++;
+
+    setlinestyle(DOTTED_LINE, 0, NORM_WIDTH);
+    xmenu = (int16_t)(getmaxx() - 20 * textwidth("4") - 10);
+    ymenu = (int16_t)(yfmax + 10);
+
+    /* sized for the longest value of this graph, so no digit is cut off */
+    int16_t chars = value_chars();
+    memset(xbuffer + 2, ' ', chars);
+    xbuffer[2 + chars] = '\0';
+    ybuffer[2] = '\0';
+    win = w_create(xmenu, ymenu, cursor_lines);
+    if (win == nullptr) {
+        closegraph();
+        fprintf(stderr, "\nInternal error: 111:%d", winerror);
+        exit(1);
+    }
+}
+
+static int16_t value_chars(void)
+{
+    char text[24];
+    int16_t chars = VALUE_CHARS;
+
+    for (int16_t i = 0; i < points_nb; i++) {
+        int nx = format_value(text, sizeof text, x[i]);
+        int ny = format_value(text, sizeof text, y[i]);
+        if (nx > chars)
+            chars = (int16_t)nx;
+        if (ny > chars)
+            chars = (int16_t)ny;
+    }
+    return chars;
+}
+
+/* "%.10e" as the C locale writes it; returns the length */
+static int format_value(char *text, size_t size, double v)
+{
+    std::to_chars_result r =
+        std::to_chars(text, text + size - 1, v, std::chars_format::scientific, 10);
+    *r.ptr = '\0';
+    return (int)(r.ptr - text);
+}
+
+static void cursor_draw(void)
+{
+    setwritemode(XOR_PUT);
+    xst = column(ndx);
+    yst = row(ndx);
+    line(xst, yfmin, xst, yfmax);
+    line(xfmin, yst, xfmax, yst);
+    setwritemode(COPY_PUT);
+}
+
+static void cursor_value(void)
+{
+    format_value(xbuffer + 2, sizeof xbuffer - 2, x[ndx]);
+    format_value(ybuffer + 2, sizeof ybuffer - 2, y[ndx]);
+    if (!win->onscreen)
+        w_show(win);
+    w_refresh(win);
+}
+
+static void cursor_close(void)
+{
+    cursor_draw();
+    w_close(win);
+    win = nullptr;
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+}
+
+/* A step is taken back only if it was taken: at the last point, Right must
+ * not move the cursor to the left. */
+static int16_t cursor_rigth(void)
+{
+    if (del_flag == 1)
+        cursor_draw();
+    if (ndx < points_nb - 1) {
+        ndx++;
+        if (column(ndx) > xfmax || row(ndx) > yfmax || row(ndx) < yfmin)
+            ndx--;
+    }
+    return 0;
+}
+
+static int16_t cursor_left(void)
+{
+    if (del_flag == 1)
+        cursor_draw();
+    if (ndx > 0) {
+        ndx--;
+        if (row(ndx) < yfmin || row(ndx) > yfmax || column(ndx) < xfmin)
+            ndx++;
+    }
+    return 0;
+}
+
+static int16_t fast_rigth(void)
+{
+    del_flag = 0;
+    cursor_draw();
+    for (int i = 0; i < FAST_STEPS; i++)
+        cursor_rigth();
+    del_flag = 1;
+    return 0;
+}
+
+static int16_t fast_left(void)
+{
+    del_flag = 0;
+    cursor_draw();
+    for (int i = 0; i < FAST_STEPS; i++)
+        cursor_left();
+    del_flag = 1;
+    return 0;
+}

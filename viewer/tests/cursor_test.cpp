@@ -1,0 +1,295 @@
+// CURSOR: where the cross-hair stands after each key, against zoomed
+// frames, the value window's place and texts, and the picture left behind.
+// The cross-hair is found as the column and the row of the frame that the
+// cursor changed most against the screen before it started.
+#include "viewer_fixture.h"
+
+#include <sstream>
+
+namespace
+{
+
+struct Place {
+    int column; // -1: no vertical line on the screen
+    int row;    // -1: no horizontal line on the screen
+    bool operator==(const Place &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Place &p)
+{
+    return os << "(column " << p.column << ", row " << p.row << ")";
+}
+
+// Shared with the starvation hook, which records and types one key a time.
+Screen before;
+std::vector<Key> script;
+size_t next_key;
+std::vector<Screen> waits;
+
+void record_and_type()
+{
+    waits.push_back(screen_now());
+    push_keys({next_key < script.size() ? script[next_key++] : Key(KEY_ESC)});
+}
+
+// Rows below this one hold the value window and the menu bar.
+int last_row()
+{
+    return yfmax + 9;
+}
+
+Place crosshair(const Screen &s)
+{
+    Place p = {-1, -1};
+    int best = 10; // the other line crosses each column or row once at most
+    for (int x = 0; x < 640; x++) {
+        int n = 0;
+        for (int y = yfmin; y <= yfmax; y++)
+            n += s[y * 640 + x] != before[y * 640 + x];
+        if (n > best)
+            best = n, p.column = x;
+    }
+    best = 10;
+    for (int y = 0; y <= last_row(); y++) {
+        int n = 0;
+        for (int x = xfmin; x <= xfmax; x++)
+            n += s[y * 640 + x] != before[y * 640 + x];
+        if (n > best)
+            best = n, p.row = y;
+    }
+    return p;
+}
+
+class CursorTest : public ViewerTest
+{
+  protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        script.clear();
+        next_key = 0;
+        waits.clear();
+        headless_on_starved(record_and_type);
+    }
+
+    void zoom(double xzmin, double xzmax, double yzmin, double yzmax)
+    {
+        papers[0].xzmin = xzmin;
+        papers[0].xzmax = xzmax;
+        papers[0].yzmin = yzmin;
+        papers[0].yzmax = yzmax;
+    }
+
+    // Where the cross-hair of point i stands, as far as it is on the screen.
+    static Place place_of(int i)
+    {
+        FRAMEMAP map;
+        frame_map(&papers[actpaper], &map);
+        int c = xfmin + map_column(&map, graphs[0].x[i]);
+        int r = yfmin + map_row(&map, graphs[0].y[i]);
+        return {c >= 0 && c < 640 ? c : -1, r >= 0 && r <= last_row() ? r : -1};
+    }
+
+    // Runs the cursor on the keys; returns the point index seen at each wait.
+    std::vector<int> run(const std::vector<Key> &keys)
+    {
+        before = screen_now();
+        script = keys;
+        EXPECT_EQ(gr_cursor(), 0);
+        std::vector<int> seen;
+        for (const Screen &s : waits) {
+            Place p = crosshair(s);
+            int found = -2;
+            for (int i = 0; i < graphs[0].points_nb && found < 0; i++)
+                if (place_of(i) == p)
+                    found = i;
+            EXPECT_NE(found, -2) << "the cross-hair at " << p << " is on no point";
+            seen.push_back(found);
+        }
+        // the menu bar is the main loop's to redraw
+        EXPECT_EQ(screen_diff(before, screen_now(), 0, 479 - 26), "")
+            << "the cursor left a trace";
+        EXPECT_EQ(regen_flag, 0);
+        return seen;
+    }
+};
+
+Points rising(int n)
+{
+    Points p;
+    for (int i = 0; i < n; i++)
+        p.push_back({(double)i, (double)i});
+    return p;
+}
+
+struct StepCase {
+    const char *what;
+    Points points;
+    double xzmin, xzmax, yzmin, yzmax;
+    std::vector<Key> keys;
+    std::vector<int> seen; // the point at each wait: at the start, after each key
+};
+
+void PrintTo(const StepCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+const StepCase step_cases[] = {
+    {"unzoomed, every point is reached and the ends hold", rising(10), 0, 9, 0, 9,
+     {KEY_LEFT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT,
+      KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_LEFT},
+     {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 8}},
+    {"zoomed on x, the cursor starts and stays inside the frame", rising(10), 3, 7, 0, 9,
+     {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_LEFT, KEY_LEFT,
+      KEY_LEFT, KEY_LEFT},
+     {3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 3}},
+    {"zoomed on y, Right stops in front of a point above the frame",
+     {{0, 0}, {1, 1}, {2, 2}, {3, 9}, {4, 3}, {5, 4}}, 0, 5, 0, 5,
+     {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
+     {0, 1, 2, 2, 2}},
+    {"zoomed on y, Left stops in front of a point below the frame",
+     {{0, 0}, {1, -3}, {2, 2}, {3, 3}}, 0, 3, 0, 3,
+     {KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_LEFT},
+     {0, 0, 0, 0, 0}},
+    {"fast steps move five points, or as many as are left inside", rising(10), 0, 7, 0, 9,
+     {KEY_CTRL_RIGHT, KEY_CTRL_RIGHT, KEY_CTRL_LEFT, KEY_CTRL_LEFT},
+     {0, 5, 7, 2, 0}},
+    {"with every point left of the frame the cursor stands on the last", rising(5), 10, 20, 0,
+     9, {KEY_RIGHT, KEY_LEFT, KEY_CTRL_LEFT},
+     {4, 4, 4, 4}},
+    {"Right on the last point, which lies above the frame, keeps it",
+     {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 100}}, 4, 10, 0, 10, {KEY_RIGHT, KEY_CTRL_RIGHT},
+     {4, 4, 4}},
+    {"Left on the first point, which lies below the frame, keeps it",
+     {{0, -100}, {1, 1}, {2, 2}}, 0, 2, 0, 2, {KEY_LEFT, KEY_CTRL_LEFT, KEY_RIGHT},
+     {0, 0, 0, 1}},
+    {"keys other than the arrows and Esc are ignored", rising(4), 0, 3, 0, 3,
+     {"x", KEY_UP, KEY_ENTER, KEY_RIGHT},
+     {0, 0, 0, 0, 1}},
+};
+
+class CursorSteps : public CursorTest, public testing::WithParamInterface<StepCase>
+{
+};
+
+TEST_P(CursorSteps, CrossHairStandsOnTheExpectedPoints)
+{
+    const StepCase &c = GetParam();
+    load(0, c.points);
+    start_papers(1);
+    zoom(c.xzmin, c.xzmax, c.yzmin, c.yzmax);
+    EXPECT_EQ(run(c.keys), c.seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CursorSteps, testing::ValuesIn(step_cases),
+                         [](const testing::TestParamInfo<StepCase> &info) {
+                             std::string name;
+                             for (const char *p = info.param.what; *p; p++)
+                                 if (isalnum((unsigned char)*p))
+                                     name += *p;
+                             return name;
+                         });
+
+TEST_F(CursorTest, EachStartBeginsOnTheFirstPointNotLeftOfTheFrame)
+{
+    load(0, rising(10));
+    start_papers(1);
+    zoom(2, 9, 0, 9);
+    EXPECT_EQ(run({KEY_RIGHT, KEY_RIGHT}), (std::vector<int>{2, 3, 4}));
+    next_key = 0;
+    waits.clear();
+    EXPECT_EQ(run({}), (std::vector<int>{2})) << "the second start";
+}
+
+TEST_F(CursorTest, WorksOnTheActivePapersGraphAndTransforms)
+{
+    load(0, rising(10));
+    load(1, {{1, 1}, {10, 2}, {100, 3}, {1000, 4}});
+    start_papers(2);
+    actpaper = 1;
+    papers[0].show_axe = 0;
+    papers[1].show_axe = 1;
+    papers[1].x_transform = ash10;
+    papers[1].x_transforminv = ash10inv;
+    before = screen_now();
+    script = {KEY_RIGHT, KEY_RIGHT};
+    gr_cursor();
+    FRAMEMAP map;
+    frame_map(&papers[1], &map);
+    ASSERT_EQ(waits.size(), 3u);
+    for (int i = 0; i < 3; i++) {
+        Place want = {xfmin + map_column(&map, graphs[1].x[i]),
+                      yfmin + map_row(&map, graphs[1].y[i])};
+        EXPECT_EQ(crosshair(waits[i]), want) << "wait " << i << ", graph 1's point " << i;
+    }
+}
+
+TEST_F(CursorTest, EmptyGraphReadsNoPointAndLeavesTheScreen)
+{
+    load(0, {});
+    start_papers(1);
+    headless_on_starved(starved);
+    const Screen s = screen_now();
+    EXPECT_EQ(gr_cursor(), 0);
+    EXPECT_EQ(screen_diff(s, screen_now()), "");
+    EXPECT_EQ(regen_flag, 0) << "the page is not cleared for nothing";
+}
+
+struct ValueCase {
+    double x, y;
+    const char *xline, *yline;
+    int xmax; // the window's right edge
+};
+
+// The window runs from (469, 419); its texts are compared, glyph by glyph,
+// with the same lines written on a clean screen.
+TEST_F(CursorTest, ValueWindowShowsBothValuesWholeUnderTheFrame)
+{
+    const ValueCase cases[] = {
+        {0.5, 0.001, "x=5.0000000000e-01", "y=1.0000000000e-03", 619},
+        {-0.5, 2, "x=-5.0000000000e-01", "y=2.0000000000e+00", 627},
+        {-1e-100, 1e300, "x=-1.0000000000e-100", "y=1.0000000000e+300", 635},
+    };
+    for (const ValueCase &c : cases) {
+        load(0, {{c.x, c.y}});
+        start_papers(1);
+        zoom(c.x - 1, c.x + 1, c.y - 1, c.y + 1);
+        // under the frame a coloured ground shows the window's whole rectangle
+        setfillstyle(SOLID_FILL, BLUE);
+        bar(0, yfmax + 1, 639, 479);
+        setfillstyle(EMPTY_FILL, getbkcolor());
+        before = screen_now();
+        waits.clear();
+        next_key = 0;
+        script = {};
+        gr_cursor();
+        ASSERT_EQ(waits.size(), 1u);
+        const Screen &s = waits[0];
+
+        int left = 640, top = 480, right = -1, bottom = -1;
+        for (int y = yfmax + 1; y < 479 - 26; y++)
+            for (int x = 0; x < 640; x++)
+                if (s[y * 640 + x] != before[y * 640 + x]) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        EXPECT_EQ(left, 469) << c.xline;
+        EXPECT_EQ(top, 419) << c.xline;
+        EXPECT_EQ(right, c.xmax) << c.xline;
+        EXPECT_EQ(bottom, 444) << c.xline;
+
+        cleardevice();
+        outtextxy(469 + 3, 419 + 3, c.xline);
+        outtextxy(469 + 3, 419 + 3 + 11, c.yline);
+        const Screen want = screen_now();
+        for (int y = 420; y < 444; y++)
+            for (int x = 470; x < c.xmax; x++)
+                ASSERT_EQ(s[y * 640 + x], want[y * 640 + x])
+                    << "pixel (" << x << ", " << y << ") of the texts " << c.xline << " / "
+                    << c.yline;
+        cleardevice();
+    }
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// The records and the headless screen set up for one test of the viewer's
+// interactive modules: graphs filled in place, papers as start-up leaves
+// them, graphics started, and a key script that must be used up exactly.
+#pragma once
+
+#include "curbo.h"
+#include "gfx.h"
+#include "headless.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+using Points = std::vector<std::pair<double, double>>;
+
+// One entry of a key script: a key code, or a text typed key by key.
+struct Key {
+    int code = -1;
+    std::string text;
+    Key(int c) : code(c) {}
+    Key(const char *s) : text(s) {}
+};
+
+inline void push_keys(const std::vector<Key> &keys)
+{
+    for (const Key &k : keys) {
+        if (k.code >= 0)
+            headless_push_key(k.code);
+        for (unsigned char c : k.text)
+            headless_push_key(c);
+    }
+}
+
+// The whole screen, to compare before and after.
+using Screen = std::vector<int>;
+
+inline Screen screen_now()
+{
+    Screen s;
+    s.reserve(640 * 480);
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            s.push_back(headless_pixel(x, y));
+    return s;
+}
+
+// The first pixel of rows [top, bottom] that differs, as a readable text;
+// empty when the rows are the same.
+inline std::string screen_diff(const Screen &want, const Screen &got, int top = 0,
+                               int bottom = 479)
+{
+    for (int y = top; y <= bottom; y++)
+        for (int x = 0; x < 640; x++)
+            if (want[y * 640 + x] != got[y * 640 + x])
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") was colour " +
+                       std::to_string(want[y * 640 + x]) + ", is " +
+                       std::to_string(got[y * 640 + x]);
+    return "";
+}
+
+class ViewerTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        memset(graphs, 0, sizeof graphs);
+        memset(papers, 0, sizeof papers);
+        actpaper = 0;
+        regen_flag = 1;
+        init_data();
+        headless_clear_keys();
+        headless_clear_delays();
+        headless_on_starved(starved);
+        gr_init();
+        setfillstyle(EMPTY_FILL, getbkcolor());
+    }
+
+    void TearDown() override
+    {
+        EXPECT_FALSE(kbhit()) << "keys of the script were left unread";
+        headless_clear_keys();
+    }
+
+    // A key wanted after the script's end fails the test instead of hanging.
+    static void starved()
+    {
+        throw std::runtime_error("a key was read after the script's last one");
+    }
+
+    // Fills graph g as the reader would, extremes included.
+    static void load(int16_t g, const Points &points)
+    {
+        grstrc *r = &graphs[g];
+        r->xmin = r->ymin = 1e238;
+        r->xmax = r->ymax = -1e238;
+        r->points_nb = (int16_t)points.size();
+        for (size_t i = 0; i < points.size(); i++) {
+            auto [px, py] = points[i];
+            r->x[i] = px;
+            r->y[i] = py;
+            r->xmin = std::min(r->xmin, px);
+            r->xmax = std::max(r->xmax, px);
+            r->ymin = std::min(r->ymin, py);
+            r->ymax = std::max(r->ymax, py);
+        }
+    }
+
+    // Papers for graphs 0 to n - 1 as start-up leaves them.
+    static void start_papers(int16_t n)
+    {
+        static char name[MAXGRAPHS][16];
+        char *names[MAXGRAPHS];
+        for (int i = 0; i < n; i++) {
+            snprintf(name[i], sizeof name[i], "g%d.dat", i);
+            names[i] = name[i];
+        }
+        complete_data(n, names);
+    }
+};
