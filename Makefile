@@ -26,7 +26,7 @@ run: setup build
 	./scripts/run-graph $(BUILD)
 
 curbo: build
-	cd examples && ../$(BUILD)/viewer/curbo *.dat
+	cd examples && ../$(BUILD)/viewer/curbo amortizat_x.dat amortizat_v.dat rezonanta_x.dat batai_x.dat
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -14,7 +14,10 @@
 /* drivers and modes */
 enum { DETECT = 0, VGA = 9, VGAHI = 2 };
 /* graphresult codes */
-enum { grOk = 0, grNoInitGraph = -1, grNotDetected = -2, grInvalidDriver = -4 };
+enum {
+    grOk = 0, grNoInitGraph = -1, grNotDetected = -2, grInvalidDriver = -4,
+    grInvalidMode = -10, grError = -11 /* a setting or size out of range */
+};
 
 /* colours of the standard palette */
 enum {

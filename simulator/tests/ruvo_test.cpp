@@ -1,0 +1,347 @@
+// Runs the real Ruvo.exe in a scratch directory: its results must be point
+// lists that both readers take in full (the viewer's reader reads them here), its physics must be
+// right, and a bad parameter file must end it with status 1 and a message.
+#include "curbo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using Points = std::vector<std::pair<double, double>>;
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path &p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void spit(const fs::path &p, const std::string &text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+class RuvoTest : public testing::Test
+{
+  protected:
+    fs::path dir;
+
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/ruvo_test.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override
+    {
+        fs::remove_all(dir);
+    }
+
+    // Starts the simulator in dir with the given arguments after argv[0].
+    Outcome run(const std::vector<std::string> &args)
+    {
+        fs::path out = dir / ".stdout", err = dir / ".stderr";
+        pid_t pid = fork();
+        if (pid == 0) {
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0)
+                _exit(127);
+            std::vector<char *> argv{const_cast<char *>("Ruvo.exe")};
+            for (const std::string &a : args)
+                argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(RUVO_EXE, argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// One number of the canonical line: -?digits[.digits][e(+|-)digits], no
+// blank, no capital E. Returns its length, 0 when text does not start so.
+size_t canonical_number(std::string_view text)
+{
+    size_t i = 0;
+    auto digits = [&] {
+        size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    if (!digits())
+        return 0;
+    if (i < text.size() && text[i] == '.' && (++i, !digits()))
+        return 0;
+    if (i < text.size() && text[i] == 'e') {
+        if (++i >= text.size() || (text[i] != '+' && text[i] != '-'))
+            return 0;
+        ++i;
+        if (!digits())
+            return 0;
+    }
+    return i;
+}
+
+// The canonical point file: x,y CR LF lines, which is inside both readers'
+// grammars. A number of at most 22 characters keeps a token (the line end
+// carried over and the separator included) within the viewer's 24 bytes.
+// The viewer's own reader must then take every point as written.
+void expect_readable(const fs::path &file, Points *points = nullptr)
+{
+    std::string name = file.filename().string();
+    std::string text = slurp(file);
+    ASSERT_FALSE(text.empty()) << name << " is empty";
+    ASSERT_EQ(text.substr(text.size() - 2), "\r\n") << name << " does not end in CR LF";
+    Points written;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l)) {
+        std::string_view rest = l;
+        size_t nx = canonical_number(rest);
+        size_t ny =
+            nx && nx < rest.size() && rest[nx] == ',' ? canonical_number(rest.substr(nx + 1)) : 0;
+        ASSERT_TRUE(ny && nx + 1 + ny + 1 == rest.size() && rest.back() == '\r')
+            << name << " line " << written.size() + 1 << " is not canonical: \"" << l << "\"";
+        EXPECT_LE(nx, 22u) << name << " line " << written.size() + 1;
+        EXPECT_LE(ny, 22u) << name << " line " << written.size() + 1;
+        written.emplace_back(std::stod(l.substr(0, nx)), std::stod(l.substr(nx + 1, ny)));
+    }
+    ASSERT_LE(written.size(), 400u) << name << " holds more points than the viewer keeps";
+
+    init_data();
+    ASSERT_EQ(fileR(0, file.c_str()), 0) << "the viewer cannot read " << name;
+    ASSERT_EQ(graphs[0].points_nb, (int16_t)written.size())
+        << "the viewer reads " << name << " short";
+    for (size_t k = 0; k < written.size(); k++)
+        ASSERT_EQ(std::make_pair(graphs[0].x[k], graphs[0].y[k]), written[k])
+            << "the viewer reads point " << k << " of " << name << " differently";
+    if (points)
+        *points = written;
+}
+
+TEST_F(RuvoTest, BundledResultsAreWhatTheSimulatorWrites)
+{
+    for (const char *stem : {"amortizat", "rezonanta", "batai"}) {
+        fs::copy_file(fs::path(EXAMPLES_DIR) / (std::string(stem) + ".dat"),
+                      dir / (std::string(stem) + ".dat"));
+        Outcome r = run({std::string(stem) + ".dat"});
+        ASSERT_EQ(r.status, 0) << stem << ": " << r.err;
+        EXPECT_EQ(r.err, "");
+        for (const char *suffix : {"_x.dat", "_v.dat", "_faza.dat"}) {
+            std::string name = std::string(stem) + suffix;
+            expect_readable(dir / name);
+            EXPECT_TRUE(slurp(dir / name) == slurp(fs::path(EXAMPLES_DIR) / name))
+                << "examples/" << name << " differs from what Ruvo.exe writes now";
+            EXPECT_NE(r.out.find("Ruvo - am scris " + name + " ("), std::string::npos)
+                << "no report of " << name << " in: " << r.out;
+        }
+    }
+}
+
+// Closed forms of the undamped oscillator (m = k = 1) started at rest from
+// x0: free, x = x0 cos t; driven off resonance, x = (x0 - A) cos t + A cos wt
+// with A = F / (1 - w^2).
+struct Motion {
+    const char *params;
+    double x0, F, w, duration;
+};
+
+const Motion motions[] = {
+    {"amortizare=0\nx0=2\ndurata=12.566370614359172\npas=0.001\n", 2, 0, 0, 4 * std::numbers::pi},
+    {"amortizare=0\nx0=0.5\nforta=3\npulsatie=2.5\ndurata=10\npas=0.001\n", 0.5, 3, 2.5, 10},
+};
+
+TEST_F(RuvoTest, FollowsTheClosedFormSolution)
+{
+    for (const Motion &m : motions) {
+        spit(dir / "m.dat", m.params);
+        Outcome r = run({"m.dat"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        Points xs, vs, phase;
+        expect_readable(dir / "m_x.dat", &xs);
+        expect_readable(dir / "m_v.dat", &vs);
+        expect_readable(dir / "m_faza.dat", &phase);
+        ASSERT_EQ(xs.size(), 400u);
+        ASSERT_EQ(vs.size(), 400u);
+        ASSERT_EQ(phase.size(), 400u);
+        double A = m.F / (1 - m.w * m.w);
+        for (size_t i = 0; i < xs.size(); i++) {
+            double t = xs[i].first;
+            double x = (m.x0 - A) * std::cos(t) + A * std::cos(m.w * t);
+            double v = -(m.x0 - A) * std::sin(t) - A * m.w * std::sin(m.w * t);
+            EXPECT_NEAR(xs[i].second, x, 1e-6) << m.params << "x at t = " << t;
+            EXPECT_NEAR(vs[i].second, v, 1e-6) << m.params << "v at t = " << t;
+            EXPECT_EQ(phase[i], std::make_pair(xs[i].second, vs[i].second))
+                << "phase point " << i << " is not (x, v) of the same instant";
+        }
+        EXPECT_NEAR(xs.back().first, m.duration, 1e-7) << m.params << "the last point ends the run";
+    }
+}
+
+TEST_F(RuvoTest, WritesTheRequestedNumberOfPoints)
+{
+    for (int n : {2, 17, 400}) {
+        spit(dir / "n.dat", "# cateva puncte\r\npuncte = " + std::to_string(n) + "\r\n");
+        Outcome r = run({"n.dat"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        Points xs;
+        expect_readable(dir / "n_x.dat", &xs);
+        EXPECT_EQ(xs.size(), (size_t)n);
+        EXPECT_EQ(xs.front(), std::make_pair(0.0, 1.0)) << "the defaults start at rest from x0 = 1";
+    }
+}
+
+struct Bad {
+    const char *what;
+    const char *content; // nullptr: no input file at all
+    std::vector<std::string> args;
+    const char *message;
+};
+
+const Bad bads[] = {
+    {"no argument", "", {}, "Ruvo - folosire: Ruvo.exe fisier_de_intrare\n"},
+    {"two arguments", "", {"in.dat", "in.dat"}, "Ruvo - folosire: Ruvo.exe fisier_de_intrare\n"},
+    {"missing file", nullptr, {"in.dat"}, "Ruvo - in.dat: No such file or directory\n"},
+    {"a directory", nullptr, {"."}, "Ruvo - .: Is a directory\n"},
+    {"no equals sign",
+     "masa=2\n\nrigiditate 3\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 3: lipseste semnul '='\n"},
+    {"unknown key",
+     "# comentariu\nMasa=2\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 2: parametru necunoscut \"Masa\"\n"},
+    {"key twice",
+     "pas=0.1\npas=0.2\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 2: parametrul \"pas\" apare de doua ori\n"},
+    {"text value",
+     "masa=greu\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"greu\" pentru \"masa\" "
+     "(se asteapta un numar mai mare ca 0)\n"},
+    {"decimal comma",
+     "forta=1,5\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"1,5\" pentru \"forta\" (se asteapta un numar)\n"},
+    {"empty value",
+     "x0=\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"\" pentru \"x0\" (se asteapta un numar)\n"},
+    {"infinite value",
+     "v0=inf\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"inf\" pentru \"v0\" (se asteapta un numar)\n"},
+    {"nan value",
+     "v0=nan\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"nan\" pentru \"v0\" (se asteapta un numar)\n"},
+    {"value out of range",
+     "x0=1e999\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"1e999\" pentru \"x0\" (se asteapta un numar)\n"},
+    {"zero mass",
+     "masa=0\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"0\" pentru \"masa\" "
+     "(se asteapta un numar mai mare ca 0)\n"},
+    {"negative damping",
+     "amortizare=-0.1\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"-0.1\" pentru \"amortizare\" "
+     "(se asteapta un numar mai mare sau egal cu 0)\n"},
+    {"too many points",
+     "puncte=401\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"401\" pentru \"puncte\" "
+     "(se asteapta un intreg intre 2 si 400)\n"},
+    {"one point",
+     "puncte=1\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"1\" pentru \"puncte\" "
+     "(se asteapta un intreg intre 2 si 400)\n"},
+    {"fractional points",
+     "puncte=100.5\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"100.5\" pentru \"puncte\" "
+     "(se asteapta un intreg intre 2 si 400)\n"},
+    {"step far too small",
+     "durata=1000\npas=1e-6\n",
+     {"in.dat"},
+     "Ruvo - in.dat: prea multi pasi de integrare (durata/pas peste 10000000)\n"},
+    {"diverging run",
+     "rigiditate=1e300\npas=1\ndurata=400\n",
+     {"in.dat"},
+     "Ruvo - in.dat: simularea a depasit domeniul numerelor; micsorati pasul\n"},
+};
+
+TEST_F(RuvoTest, BadInputEndsWithStatusOneAndWritesNothing)
+{
+    for (const Bad &b : bads) {
+        if (b.content)
+            spit(dir / "in.dat", b.content);
+        std::vector<std::string> before = files();
+        Outcome r = run(b.args);
+        EXPECT_EQ(r.status, 1) << b.what;
+        EXPECT_EQ(r.err, b.message) << b.what;
+        EXPECT_EQ(files(), before) << b.what << ": files were written";
+        fs::remove(dir / "in.dat");
+    }
+}
+
+// A result that cannot take its place leaves no temporary file behind, and
+// the results written before it stay whole.
+TEST_F(RuvoTest, AFailedWriteLeavesNoPartialResult)
+{
+    spit(dir / "in.dat", "puncte=10\n");
+    fs::create_directory(dir / "in_v.dat");
+    Outcome r = run({"in.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Ruvo - in_v.dat: Is a directory\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.dat", "in_v.dat", "in_x.dat"}));
+    Points xs;
+    expect_readable(dir / "in_x.dat", &xs);
+    EXPECT_EQ(xs.size(), 10u);
+}
+
+} // namespace

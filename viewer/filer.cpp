@@ -1,0 +1,111 @@
+/* FILER: reads one point-list data file into a graph record.
+ * Bytes arrive as stored, through stdio's buffer (no line-end translation);
+ * each token goes through the shared decimal conversion, so the process
+ * locale never changes a value.
+ * LIMITS: 400 points per file; a token of more than 24 bytes rejects the
+ * file rather than be cut into a different number. */
+#include <cstdio>
+#include <string_view>
+
+#include "curbo.h"
+#include "decimal.h"
+
+#define TOKEN_MAX 24
+
+enum token_end { TOKEN_OK, TOKEN_EOF, TOKEN_ERROR, TOKEN_LONG };
+
+static char sircit[TOKEN_MAX + 1]; /* the token and the blank appended to it */
+
+static enum token_end read_token(FILE *f, bool cr_ends, int *len);
+static bool token_failed(enum token_end end, const char *fileN);
+static double token_value(int len);
+
+/* Takes bytes up to and including the separator: a comma, a blank, or for
+ * a y value also a CR. */
+static enum token_end read_token(FILE *f, bool cr_ends, int *len)
+{
+    int n = 0;
+    for (;;) {
+        int c = getc(f);
+        if (c == EOF)
+            return ferror(f) ? TOKEN_ERROR : TOKEN_EOF;
+        if (n == TOKEN_MAX)
+            return TOKEN_LONG;
+        sircit[n++] = (char)c;
+        if (c == ',' || c == ' ' || (cr_ends && c == '\r'))
+            break;
+    }
+    sircit[n++] = ' ';
+    *len = n;
+    return TOKEN_OK;
+}
+
+/* Reports a token that could not be read at all; says whether it was one. */
+static bool token_failed(enum token_end end, const char *fileN)
+{
+    if (end == TOKEN_ERROR)
+        perror(fileN);
+    else if (end == TOKEN_LONG)
+        fprintf(stderr, "%s: numar prea lung (peste %d de caractere)\n", fileN, TOKEN_MAX);
+    return end == TOKEN_ERROR || end == TOKEN_LONG;
+}
+
+/* The white space that atof skips, then the number in front; a token of
+ * white space alone reads as 0. */
+static double token_value(int len)
+{
+    std::string_view s(sircit, len);
+    size_t i = s.find_first_not_of(" \t\r\n\v\f");
+    return i == std::string_view::npos ? 0.0 : decimal_prefix(s.substr(i));
+}
+
+int fileR(int16_t nrgc, const char *fileN)
+{
+    grstrc *g = &graphs[nrgc];
+    double xmin = 1e+238, xmax = -1e+238, ymin = 1e+238, ymax = -1e+238;
+
+    FILE *f = fopen(fileN, "rb");
+    if (!f) {
+        perror(fileN);
+        return -1;
+    }
+    int result = 0;
+    int16_t i = 0;
+    while (i < MAXPOINTS) {
+        int len = 0;
+        enum token_end end = read_token(f, false, &len);
+        if (token_failed(end, fileN))
+            result = -1;
+        if (end != TOKEN_OK)
+            break; /* an unfinished x token is dropped */
+        double v = token_value(len);
+        g->x[i] = v;
+        if (v < xmin)
+            xmin = v;
+        if (v > xmax)
+            xmax = v;
+
+        end = read_token(f, true, &len);
+        if (end != TOKEN_OK) {
+            token_failed(end, fileN); /* an unfinished y token fails silently */
+            result = -1;
+            break;
+        }
+        v = token_value(len);
+        g->y[i] = v;
+        if (v < ymin)
+            ymin = v;
+        if (v > ymax)
+            ymax = v;
+        i++;
+    }
+    fclose(f);
+    if (result == 0) {
+        g->points_nb = i;
+        g->xmin = xmin;
+        g->xmax = xmax;
+        g->ymin = ymin;
+        g->ymax = ymax;
+    }
+    return result;
+}
