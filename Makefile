@@ -1,13 +1,17 @@
 # make run   install what is missing, build, start Graph on the examples
 # make curbo build and start curbo on the example data files
-# make test  build and run every test, normal and sanitizer builds
+# make test  build and run every test, normal and sanitizer builds, and a
+#            few seconds of each fuzz target
+# make fuzz  run each fuzz target for FUZZ_SECONDS (60 unless given)
 # make bench build and run the benchmarks
 
 BUILD      := build
 ASAN_BUILD := build-asan
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS := 60
 JOBS       := $(shell nproc)
 
-.PHONY: all setup build build-asan run curbo test bench clean
+.PHONY: all setup build build-asan build-fuzz run curbo test fuzz bench clean
 
 all: build
 
@@ -22,18 +26,27 @@ build-asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# clang's libFuzzer, in a project of its own (fuzz/CMakeLists.txt)
+build-fuzz:
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
 run: setup build
 	./scripts/run-graph $(BUILD)
 
 curbo: build
 	cd examples && ../$(BUILD)/viewer/curbo amortizat_x.dat amortizat_v.dat rezonanta_x.dat batai_x.dat
 
-test: build build-asan
+test: build build-asan build-fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+fuzz: build-fuzz
+	sh fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: build
 	$(BUILD)/bench/velmora_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

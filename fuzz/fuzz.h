@@ -1,0 +1,199 @@
+/* Helpers of the viewer's fuzz targets: keys decoded from fuzz bytes, the
+ * records as a fresh process has them, a page of awkward graphs, and the
+ * headless screen compared before and after. */
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "curbo.h"
+#include "fuzz_files.h"
+#include "gfx.h"
+#include "headless.h"
+
+/* The keys a fuzz byte stands for: 0xF0 and up are the extended keys the
+ * program binds, every other byte goes to getch as it is (0 starts an
+ * extended key of its own, whose scan code is the next byte). */
+inline void push_fuzz_keys(const uint8_t *data, size_t size)
+{
+    static const int extended[] = {
+        KEY_LEFT, KEY_RIGHT, KEY_UP,   KEY_DOWN, KEY_INS,       KEY_DEL,
+        KEY_HOME, KEY_END,   KEY_PGUP, KEY_PGDN, KEY_CTRL_LEFT, KEY_CTRL_RIGHT,
+        256 + 59, KEY_ENTER, KEY_ESC,  KEY_BS, /* F1, and plain keys made likelier */
+    };
+    static_assert(sizeof extended / sizeof extended[0] == 16);
+    for (size_t i = 0; i < size; i++) {
+        if (data[i] >= 0xF0)
+            headless_push_key(extended[data[i] - 0xF0]);
+        else
+            headless_push_raw(data[i]);
+    }
+}
+
+/* Enough Esc to leave a dialog or the cursor and then the main menu, one
+ * more for an Esc taken as the scan code of a trailing 0. */
+inline void push_way_out(void)
+{
+    for (int i = 0; i < 4; i++)
+        headless_push_key(KEY_ESC);
+}
+
+/* The viewer's tables as a fresh process has them, graphics started. */
+inline void viewer_reset(void)
+{
+    memset(graphs, 0, sizeof graphs);
+    memset(papers, 0, sizeof papers);
+    actpaper = 0;
+    regen_flag = 1;
+    init_data();
+    headless_clear_keys();
+    headless_clear_delays();
+}
+
+using Screen = std::vector<int>;
+
+/* the screen compares are kept out of the coverage, which they would flood */
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
+NO_COVERAGE inline Screen screen_now(void)
+{
+    Screen s(640 * 480);
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            s[y * 640 + x] = headless_pixel(x, y);
+    return s;
+}
+
+/* The first pixel of rows top..bottom that differs, or none. */
+NO_COVERAGE inline void expect_same_screen(const Screen &want, const Screen &got, int top, int bottom,
+                               const char *what)
+{
+    for (int y = top; y <= bottom; y++)
+        for (int x = 0; x < 640; x++)
+            if (want[y * 640 + x] != got[y * 640 + x])
+                fuzz_fail("%s: pixel (%d, %d) was colour %d, is %d", what, x, y,
+                          want[y * 640 + x], got[y * 640 + x]);
+}
+
+/* Values a data file or the axis dialog can put into the records: the
+ * awkward ones are as likely as the plain ones. */
+inline double table_value(uint8_t b)
+{
+    static const double values[] = {
+        0.0,     1.0,      -1.0,   0.5,     2.5,    -7.0,    123.456, 1e-300,
+        5e-324,  1e238,    -1e238, 1e300,   -1e300, 1.7976931348623157e308,
+        -1.7976931348623157e308,    __builtin_inf(), -__builtin_inf(), 1e15,
+        -1e15,   3.0,
+    };
+    static_assert(sizeof values / sizeof values[0] == 20);
+    return values[b % 20];
+}
+
+inline uint8_t take_byte(const uint8_t *&data, size_t &size)
+{
+    if (size == 0)
+        return 0;
+    size--;
+    return *data++;
+}
+
+/* The graphs of one fuzz page, in arrays of exactly their point count, so
+ * that reading a point beyond the count (or any point of an empty graph)
+ * is caught. */
+struct fuzz_page {
+    std::unique_ptr<double[]> x[MAXGRAPHS], y[MAXGRAPHS];
+    int16_t n = 0;
+};
+
+/* Builds 1 to 5 graphs from the leading fuzz bytes, papers as start-up
+ * leaves them, then log axes and ranges as the dialog may have set them;
+ * starts graphics and draws the page as the main loop would. */
+inline void fuzz_page_build(fuzz_page &page, const uint8_t *&data, size_t &size)
+{
+    static char names[MAXGRAPHS][8] = {"a.dat", "b.dat", "c.dat", "d.dat", "e.dat"};
+    static char *name_table[MAXGRAPHS] = {names[0], names[1], names[2], names[3], names[4]};
+
+    viewer_reset();
+    page.n = (int16_t)(1 + take_byte(data, size) % MAXGRAPHS);
+    for (int g = 0; g < page.n; g++) {
+        grstrc *r = &graphs[g];
+        int16_t count = (int16_t)(take_byte(data, size) % 12);
+        page.x[g].reset(new double[count]);
+        page.y[g].reset(new double[count]);
+        r->x = page.x[g].get();
+        r->y = page.y[g].get();
+        r->points_nb = count;
+        r->xmin = r->ymin = 1e+238;
+        r->xmax = r->ymax = -1e+238;
+        for (int k = 0; k < count; k++) {
+            r->x[k] = table_value(take_byte(data, size));
+            r->y[k] = table_value(take_byte(data, size));
+            r->xmin = r->x[k] < r->xmin ? r->x[k] : r->xmin;
+            r->xmax = r->x[k] > r->xmax ? r->x[k] : r->xmax;
+            r->ymin = r->y[k] < r->ymin ? r->y[k] : r->ymin;
+            r->ymax = r->y[k] > r->ymax ? r->y[k] : r->ymax;
+        }
+    }
+    complete_data(page.n, name_table);
+    for (int g = 0; g < page.n; g++) {
+        paperstrc *p = &papers[g];
+        uint8_t how = take_byte(data, size);
+        if (how & 1) {
+            p->x_transform = ash10;
+            p->x_transforminv = ash10inv;
+        }
+        if (how & 2) {
+            p->y_transform = ash10;
+            p->y_transforminv = ash10inv;
+        }
+        if (how & 4) { /* a range typed into the dialog: low below high */
+            double a = table_value(take_byte(data, size)), b = table_value(take_byte(data, size));
+            if (a < b) {
+                p->xzmin = a;
+                p->xzmax = b;
+            }
+        }
+        if (how & 8) {
+            double a = table_value(take_byte(data, size)), b = table_value(take_byte(data, size));
+            if (a < b) {
+                p->yzmin = a;
+                p->yzmax = b;
+            }
+        }
+        if (how & 16) {
+            p->nr_int_x = (int16_t)(2 + take_byte(data, size));
+            p->nr_int_y = (int16_t)(2 + take_byte(data, size));
+        }
+    }
+    papers[0].show_axe = 0;
+    actpaper = (int16_t)(take_byte(data, size) % page.n);
+    papers[actpaper].show_axe = 1;
+
+    static bool started = false;
+    if (!started) {
+        gr_init();
+        markers_init();
+        started = true;
+    }
+    gr_clear();
+    gr_doit(page.n, actpaper);
+}
+
+/* What the page's papers must hold whatever the user did. */
+inline void expect_sound_papers(int16_t n)
+{
+    for (int i = 0; i < n; i++) {
+        const paperstrc *p = &papers[i];
+        if (p->nr_int_x < 2 || p->nr_int_y < 2)
+            fuzz_fail("paper %d has %d x %d intervals", i, p->nr_int_x, p->nr_int_y);
+        if (!((p->x_transform == normal && p->x_transforminv == normal) ||
+              (p->x_transform == ash10 && p->x_transforminv == ash10inv)) ||
+            !((p->y_transform == normal && p->y_transforminv == normal) ||
+              (p->y_transform == ash10 && p->y_transforminv == ash10inv)))
+            fuzz_fail("paper %d holds a transform of one pair and an inverse of another", i);
+        if (p->on_screen != i)
+            fuzz_fail("paper %d shows graph %d", i, p->on_screen);
+        if ((p->show_axe != 0) != (i == actpaper))
+            fuzz_fail("paper %d has show_axe %d with paper %d active", i, p->show_axe, actpaper);
+    }
+}

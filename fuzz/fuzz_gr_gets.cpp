@@ -1,0 +1,90 @@
+/* gr_gets fed with key sequences: a field of any width on any row of the
+ * screen (its left end on the screen, its top not above it), a buffer of any capacity holding a shorter text. The editor must
+ * stay inside the caller's buffer (allocated to its exact size), return -1
+ * or the text's length, give back the full-screen viewport, and draw
+ * nothing outside its field. */
+#include "fuzz.h"
+
+#include <memory>
+
+static void expect_same_outside(const Screen &before, const Screen &after, int fx, int fy,
+                                int16_t screenlen);
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 5)
+        return 0;
+    const int16_t buflen = (int16_t)(2 + data[0] % 80);
+    const int16_t screenlen = (int16_t)(data[1] * 3 - 20);
+    const int fx = data[2] * 640 / 256, fy = 8 + data[3] * 472 / 256;
+    const size_t textlen = data[4] % (buflen - 1); /* shorter than buflen - 1 */
+    data += 5;
+    size -= 5;
+    if (size < textlen)
+        return 0;
+
+    static bool started = false;
+    if (!started) {
+        int driver = DETECT, mode = 0;
+        initgraph(&driver, &mode, "");
+        started = true;
+    }
+    headless_clear_keys();
+    setviewport(0, 0, getmaxx(), getmaxy(), 1);
+    setcolor(WHITE);
+    setfillstyle(EMPTY_FILL, BLACK);
+    cleardevice();
+    for (int x = 0; x < 640; x += 7) /* something to overdraw */
+        line(x, 0, 639 - x, 479);
+
+    std::unique_ptr<char[]> buffer(new char[buflen]);
+    for (size_t i = 0; i < textlen; i++)
+        buffer[i] = data[i] != 0 ? (char)data[i] : 'a';
+    buffer[textlen] = '\0';
+    push_fuzz_keys(data + textlen, size - textlen);
+    headless_push_key(KEY_ENTER); /* the scan code of a trailing 0 */
+    headless_push_key(KEY_ENTER);
+
+    const Screen before = screen_now();
+    moveto(fx, fy);
+    int16_t lastkey = -1;
+    const int16_t result = gr_gets(buffer.get(), buflen, screenlen, &lastkey);
+
+    const void *nul = memchr(buffer.get(), '\0', buflen);
+    if (nul == nullptr)
+        fuzz_fail("the text is not terminated inside its %d-byte buffer", buflen);
+    const int16_t len = (int16_t)((const char *)nul - buffer.get());
+    if (result == -1) {
+        if (lastkey != KEY_ESC)
+            fuzz_fail("returned -1 with lastkey %d", lastkey);
+    } else if (result != len || result > buflen - 1) {
+        fuzz_fail("returned %d for a text of %d characters in %d bytes", result, len, buflen);
+    }
+
+    viewporttype vp;
+    getviewsettings(&vp);
+    if (vp.left != 0 || vp.top != 0 || vp.right != getmaxx() || vp.bottom != getmaxy() ||
+        vp.clip != 1)
+        fuzz_fail("viewport left at (%d, %d)-(%d, %d) clip %d", vp.left, vp.top, vp.right,
+                  vp.bottom, vp.clip);
+
+    expect_same_outside(before, screen_now(), fx, fy, screenlen);
+    return 0;
+}
+
+/* Every pixel outside the field, as its viewport covers it, is as it was. */
+NO_COVERAGE static void expect_same_outside(const Screen &before, const Screen &after, int fx,
+                                            int fy, int16_t screenlen)
+{
+    const int cells = screenlen / textwidth("M") < 1 ? 1 : screenlen / textwidth("M");
+    const int left = fx, right = fx + cells * textwidth("M");
+    const int top = fy - textheight("H"), bottom = fy;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            if (x >= left && x <= right && y >= top && y <= bottom)
+                continue;
+            if (before[y * 640 + x] != after[y * 640 + x])
+                fuzz_fail("pixel (%d, %d) outside the field (%d, %d)-(%d, %d) changed", x, y,
+                          left, top, right, bottom);
+        }
+}
