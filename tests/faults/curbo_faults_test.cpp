@@ -1,0 +1,165 @@
+// curbo on files that fight back, run as curbo-shot runs it: each ends at
+// once with curbo's own message or its documented result, in bounded
+// memory, never with a hang or a crash.
+#include "faults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string Waiting = "\n    Asteptati, va rog, initializez datele.\n";
+const std::string NoGoodFile = "curbo -  Nici un fisier corect";
+// the program and its sanitizer runtime; a gigabyte read in would be far above
+const long MemoryBound = 256 * 1024;
+// the pipe's buffer and the reader's own, with room to spare
+const uint64_t StreamBound = 1 << 20;
+
+RunResult shot(const ScratchDir &dir, const std::vector<std::string> &files)
+{
+    std::vector<std::string> argv{CURBO_SHOT, dir.file("shot.png")};
+    argv.insert(argv.end(), files.begin(), files.end());
+    return run(argv, dir.path());
+}
+
+std::string describe(const RunResult &r)
+{
+    return std::string(r.exited ? "exit status " : "signal ") + std::to_string(r.status) +
+           "\nstdout: " + r.out + "\nstderr: " + r.err;
+}
+
+// The only file fails with this message: curbo says so and ends with 1.
+void expect_refused(const RunResult &r, const std::string &message)
+{
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.status, 1) << describe(r);
+    EXPECT_EQ(r.out, NoGoodFile);
+    EXPECT_EQ(r.err, Waiting + message);
+    EXPECT_LT(r.peak_kib, MemoryBound) << "peak memory in KiB";
+}
+
+// The file is shown: curbo reaches its main menu and curbo-shot ends there.
+void expect_shown(const RunResult &r, const ScratchDir &dir)
+{
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, Waiting);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("shot.png")));
+    EXPECT_LT(r.peak_kib, MemoryBound) << "peak memory in KiB";
+}
+
+std::string numbered_lines(int n)
+{
+    std::string s;
+    s.reserve((size_t)n * 16);
+    for (int k = 0; k < n; k++)
+        s += std::to_string(k) + "," + std::to_string(-2 * k) + "\r\n";
+    return s;
+}
+
+TEST(CurboFaults, AFileThatIsNotThere)
+{
+    ScratchDir dir;
+    std::string name = dir.file("gone.dat");
+    expect_refused(shot(dir, {name}), name + ": " + strerror(ENOENT) + "\n");
+}
+
+TEST(CurboFaults, ADirectoryGivenAsAFile)
+{
+    ScratchDir dir;
+    std::string name = dir.file("folder.dat");
+    ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+    expect_refused(shot(dir, {name}), name + ": " + strerror(EISDIR) + "\n");
+}
+
+// A file that opens but whose first read fails, whoever runs the test:
+// the process's own memory image, read at address 0.
+TEST(CurboFaults, AFileWhoseReadFails)
+{
+    ScratchDir dir;
+    expect_refused(shot(dir, {"/proc/self/mem"}), std::string("/proc/self/mem: ") +
+                                                      strerror(EIO) + "\n");
+}
+
+TEST(CurboFaults, AFileWithoutReadPermission)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root, who may read a file of mode 000";
+    ScratchDir dir;
+    std::string name = write_file(dir.file("locked.dat"), "1,2\r\n");
+    ASSERT_EQ(chmod(name.c_str(), 0), 0);
+    expect_refused(shot(dir, {name}), name + ": " + strerror(EACCES) + "\n");
+}
+
+TEST(CurboFaults, AGigabyteOfDigitsWithoutALineEnd)
+{
+    ScratchDir dir;
+    std::string name = dir.file("digits.dat");
+    StreamedFile stream(name, GiB, digits());
+    RunResult r = shot(dir, {name});
+    EXPECT_LT(stream.written(), StreamBound) << "bytes fed before curbo stopped reading";
+    expect_refused(r, name + ": numar prea lung (peste 24 de caractere)\n");
+}
+
+TEST(CurboFaults, AGigabyteOfRandomBytes)
+{
+    ScratchDir dir;
+    std::string name = dir.file("noise.dat");
+    StreamedFile stream(name, GiB, random_bytes(20261224));
+    RunResult r = shot(dir, {name});
+    EXPECT_LT(stream.written(), StreamBound) << "bytes fed before curbo stopped reading";
+    // separators are rare in noise: a value runs past its 24 bytes at once
+    expect_refused(r, name + ": numar prea lung (peste 24 de caractere)\n");
+}
+
+// A million good lines at the head of a file of a gigabyte: the first 400
+// points are shown and the rest is never read.
+TEST(CurboFaults, AMillionLinesInAGigabyte)
+{
+    ScratchDir dir;
+    std::string name = dir.file("million.dat");
+    sparse_file(name, numbered_lines(1000000), GiB);
+    expect_shown(shot(dir, {name}), dir);
+}
+
+TEST(CurboFaults, AMillionLinesStreamed)
+{
+    ScratchDir dir;
+    std::string name = dir.file("million.dat");
+    auto text = std::make_shared<std::string>(numbered_lines(1000000));
+    auto at = std::make_shared<size_t>(0);
+    StreamedFile stream(name, text->size(), [text, at](char *buf, size_t size) {
+        memcpy(buf, text->data() + *at, size);
+        *at += size;
+    });
+    RunResult r = shot(dir, {name});
+    EXPECT_LT(stream.written(), StreamBound) << "bytes fed before curbo stopped reading";
+    expect_shown(r, dir);
+}
+
+// A file that is refused costs its pause and nothing else: the good file
+// after it is still shown.
+TEST(CurboFaults, BadFilesBeforeAGoodOne)
+{
+    ScratchDir dir;
+    std::string folder = dir.file("folder.dat");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    std::string digits_name = dir.file("digits.dat");
+    StreamedFile stream(digits_name, GiB, digits());
+    std::string good = write_file(dir.file("good.dat"), "1,2\r\n3,4\r\n");
+    RunResult r = shot(dir, {dir.file("gone.dat"), folder, "/proc/self/mem", digits_name, good});
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, Waiting + dir.file("gone.dat") + ": " + strerror(ENOENT) + "\n" + folder +
+                         ": " + strerror(EISDIR) + "\n/proc/self/mem: " + strerror(EIO) + "\n" +
+                         digits_name + ": numar prea lung (peste 24 de caractere)\n");
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// Helpers of the fault tests.
+#include "faults.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+ScratchDir::ScratchDir()
+{
+    char tmpl[] = "/tmp/velmora_faults.XXXXXX";
+    if (!mkdtemp(tmpl))
+        throw std::runtime_error("cannot make a scratch folder");
+    Path = tmpl;
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ec;
+    std::filesystem::permissions(Path, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(Path, ec);
+}
+
+std::string write_file(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+void sparse_file(const std::string &path, const std::string &head, uint64_t size)
+{
+    write_file(path, head);
+    if (truncate(path.c_str(), (off_t)size) != 0)
+        throw std::runtime_error("cannot extend " + path + ": " + strerror(errno));
+}
+
+StreamedFile::StreamedFile(const std::string &path, uint64_t total, Filler fill)
+    : Path(path), Total(total), Fill(std::move(fill))
+{
+    if (mkfifo(path.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make the pipe " + path + ": " + strerror(errno));
+    // a reader that is gone must end the writer with EPIPE, not the process
+    signal(SIGPIPE, SIG_IGN);
+    Writer = std::thread(&StreamedFile::feed, this);
+}
+
+StreamedFile::~StreamedFile()
+{
+    finish();
+}
+
+void StreamedFile::finish()
+{
+    Stop = true;
+    if (Writer.joinable())
+        Writer.join();
+}
+
+uint64_t StreamedFile::written()
+{
+    finish();
+    return Written;
+}
+
+void StreamedFile::feed()
+{
+    // A non-blocking open fails until a reader has the pipe open; a reader
+    // that never comes must not keep the writer waiting for ever.
+    int fd = -1;
+    while (!Stop && (fd = open(Path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO)
+        usleep(1000);
+    if (fd < 0)
+        return;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::vector<char> buf(1 << 16);
+    while (Written < Total) {
+        size_t n = (size_t)std::min<uint64_t>(buf.size(), Total - Written);
+        Fill(buf.data(), n);
+        ssize_t put = write(fd, buf.data(), n);
+        if (put <= 0)
+            break; // EPIPE: the reader has closed its end
+        Written += (uint64_t)put;
+    }
+    close(fd);
+}
+
+Filler digits()
+{
+    auto next = std::make_shared<int>(0);
+    return [next](char *buf, size_t size) {
+        for (size_t i = 0; i < size; i++, *next = (*next + 1) % 10)
+            buf[i] = (char)('0' + *next);
+    };
+}
+
+Filler random_bytes(uint32_t seed)
+{
+    auto state = std::make_shared<uint32_t>(seed);
+    return [state](char *buf, size_t size) {
+        for (size_t i = 0; i < size; i++) {
+            *state = *state * 1664525u + 1013904223u;
+            buf[i] = (char)(*state >> 24);
+        }
+    };
+}
+
+static std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+RunResult run(const std::vector<std::string> &argv, const std::string &cwd)
+{
+    char tmpl[] = "/tmp/velmora_run.XXXXXX";
+    if (!mkdtemp(tmpl))
+        throw std::runtime_error("cannot make a folder for the output");
+    const std::string out = std::string(tmpl) + "/out", err = std::string(tmpl) + "/err";
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+
+    RunResult r;
+    pid_t pid;
+    int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        throw std::runtime_error(argv[0] + ": " + strerror(failed));
+    int status;
+    struct rusage usage;
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    r.exited = WIFEXITED(status);
+    r.status = r.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    r.peak_kib = usage.ru_maxrss;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    std::filesystem::remove_all(tmpl);
+    return r;
+}
