@@ -1,0 +1,176 @@
+// Graph against files and simulators that fight back: a result file of a
+// gigabyte, one that vanishes between the dialog and the read, and a
+// simulator that crashes, is killed or writes nothing. Each ends with the
+// reader's own box or no box at all, and Graph goes on working.
+#include "faults.h"
+#include "support.h"
+
+#include <QFileDialog>
+#include <QTimer>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QString CannotOpen = "Fisierul specificat nu poate fi deschis.";
+const QString ContentError = "Fisierul contine erori.";
+// the pipe's buffer and the reader's own, with room to spare
+const uint64_t StreamBound = 1 << 20;
+
+class GraphFaults : public GraphTest {
+protected:
+    // Points no read leaves behind, to see that a failed read keeps them.
+    void Prefill()
+    {
+        Curve.Count = 3;
+        for (int I = 0; I < 3; ++I) {
+            Curve.X[I] = I + 0.25;
+            Curve.Y[I] = -I - 0.75;
+        }
+    }
+    void ExpectPrefillKept()
+    {
+        ASSERT_EQ(Curve.Count, 3);
+        for (int I = 0; I < 3; ++I) {
+            EXPECT_EQ(Curve.X[I], I + 0.25) << "x of point " << I;
+            EXPECT_EQ(Curve.Y[I], -I - 0.75) << "y of point " << I;
+        }
+    }
+    static void ExpectOneBox(const TBoxRecorder &Recorder, const QString &Text)
+    {
+        ASSERT_EQ(Recorder.Boxes.size(), 1u);
+        EXPECT_EQ(Recorder.Boxes[0].Caption, "Eroare");
+        EXPECT_EQ(Recorder.Boxes[0].Icon, QMessageBox::Critical);
+        EXPECT_EQ(Recorder.Boxes[0].Text, Text);
+    }
+    std::string Path(const char *Name) { return (Folder + "/" + Name).toStdString(); }
+};
+
+TEST_F(GraphFaults, AGigabyteStreamedIsRefusedAtOnce)
+{
+    const struct {
+        const char *What;
+        Filler Fill;
+    } Cases[] = {
+        {"digits without a line end", digits()},
+        {"random bytes", random_bytes(20261224)},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        std::string Name = Path("stream.dat");
+        StreamedFile Stream(Name, GiB, Case.Fill);
+        Prefill();
+        TBoxRecorder Recorder;
+        EXPECT_EQ(Curve.ReadPoints(Name.c_str()), -1);
+        EXPECT_LT(Stream.written(), StreamBound) << "bytes fed before the reader stopped";
+        ExpectOneBox(Recorder, ContentError);
+        ExpectPrefillKept();
+        std::remove(Name.c_str());
+    }
+}
+
+// Regular files of a gigabyte whose tail is a hole of NUL bytes: the
+// reader stops at the first line it cannot hold.
+TEST_F(GraphFaults, AGigabyteOnDiskIsRefusedAtOnce)
+{
+    std::string Lines;
+    for (int K = 0; K < 1000000; ++K)
+        Lines += std::to_string(K) + "," + std::to_string(-K) + "\r\n";
+    const struct {
+        const char *What;
+        std::string Head;
+    } Cases[] = {
+        {"nothing but NUL bytes", ""},
+        {"a million lines, more than 800 points", Lines},
+        {"two lines, then NUL bytes", "1,2\r\n3,4\r\n"},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        sparse_file(Path("big.dat"), Case.Head, GiB);
+        Prefill();
+        TBoxRecorder Recorder;
+        EXPECT_EQ(Curve.ReadPoints("big.dat"), -1);
+        ExpectOneBox(Recorder, ContentError);
+        ExpectPrefillKept();
+    }
+}
+
+// The file is there when the dialog shows it and gone when "&Desen Grafice"
+// comes to read it: the box says so and the curve on the screen stays.
+TEST_F(GraphFaults, AResultFileThatVanishesAfterTheDialog)
+{
+    ShowWithPaintBox(600, 400);
+    LoadCurve("0,0\n10,1\n5,-1\n");
+    ASSERT_TRUE(CurveLoaded);
+    const QImage Before = PaintBoxImage();
+
+    QString FullName = WriteFile(Folder, "vanishing.dat", "1,2\n3,4\n");
+    auto *Timer = new QTimer;
+    Timer->setInterval(5);
+    auto Answered = std::make_shared<bool>(false);
+    QObject::connect(Timer, &QTimer::timeout, [Timer, FullName, Answered] {
+        auto *Dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!Dialog)
+            return;
+        Timer->stop();
+        Timer->deleteLater();
+        Dialog->selectFile(FullName);
+        static_cast<QDialog *>(Dialog)->accept();
+        *Answered = QFile::remove(FullName);
+    });
+    Timer->start();
+    TBoxRecorder Recorder;
+    Form1->Button3->click();
+
+    ASSERT_TRUE(*Answered) << "the dialog was answered and the file removed";
+    ExpectOneBox(Recorder, CannotOpen);
+    EXPECT_STREQ(Curve.FileName, "vanishing.dat");
+    ASSERT_EQ(Curve.Count, 3) << "the points of the curve shown before";
+    EXPECT_TRUE(PaintBoxImage() == Before) << "the curve shown before is still drawn";
+}
+
+// Simulators that end badly: Graph reports only a failed start, so none
+// of these shows a box, and the next result loads and draws as usual.
+TEST_F(GraphFaults, ASimulatorThatEndsBadlyLeavesGraphWorking)
+{
+    ShowWithPaintBox(600, 400);
+    const struct {
+        const char *What;
+        const char *Script;
+    } Cases[] = {
+        {"crashes", "#!/bin/sh\nkill -SEGV $$\n"},
+        {"is killed", "#!/bin/sh\nkill -KILL $$\n"},
+        {"aborts", "#!/bin/sh\nkill -ABRT $$\n"},
+        {"writes nothing", "#!/bin/sh\nexit 0\n"},
+        {"writes nothing and fails", "#!/bin/sh\nexit 3\n"},
+    };
+    int Points = 1;
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        QString Simulator = WriteFile(Folder, "Ruvo.exe", Case.Script);
+        QFile::setPermissions(Simulator, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+        std::strcpy(Form1->InputFileName, "input.dat");
+        {
+            TBoxRecorder Recorder;
+            Form1->Button2->click();
+            EXPECT_TRUE(Recorder.Boxes.empty()) << Recorder.Boxes[0].Text.toStdString();
+        }
+        EXPECT_STREQ(Form1->InputFileName, "input.dat");
+
+        // a curve of one more point each time, so that each load is seen
+        ++Points;
+        QByteArray Bytes;
+        for (int K = 0; K < Points; ++K)
+            Bytes += QByteArray::number(K) + "," + QByteArray::number(K * K) + "\n";
+        TBoxRecorder Recorder;
+        LoadCurve(Bytes);
+        EXPECT_TRUE(Recorder.Boxes.empty()) << Recorder.Boxes[0].Text.toStdString();
+        EXPECT_TRUE(CurveLoaded);
+        EXPECT_EQ(Curve.Count, Points);
+        Click(300, 200);
+        EXPECT_NE(CursorPixelX, -1) << "a click still places the cross-hair";
+    }
+}
+
+} // namespace
