@@ -1,0 +1,46 @@
+#!/bin/sh
+# Graph under valgrind on the virtual X server of xvfb-run: started, a
+# result loaded with "&Desen Grafice" through the real dialog, the plot
+# clicked, and ended with "I&esire". valgrind must report no memory error
+# and no block lost by Graph itself.
+# usage: graph_valgrind.sh GRAPH SUPPRESSIONS WORK_FOLDER
+set -u
+graph=$1 supp=$2 work=$3
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+printf '0,0\r\n10,1\r\n20,0\r\n30,1\r\n40,0\r\n' >curve.dat
+
+# code that the regular-expression JIT writes at run time is opaque to valgrind
+QT_ENABLE_REGEXP_JIT=0 valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=definite \
+    --errors-for-leak-kinds=definite --suppressions="$supp" "$graph" >graph.log 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null' EXIT
+
+wait_for_window() {
+    n=0
+    until xdotool search --name "$1" >/dev/null 2>&1; do
+        n=$((n + 1))
+        [ $n -le 600 ] || { echo "no window named $1"; cat graph.log; exit 1; }
+        sleep 0.1
+    done
+    sleep 1
+}
+
+wait_for_window '^Velmora$'
+set -- $(xdotool getdisplaygeometry)
+panel=$(($1 - 108)) # the button panel's left edge
+xdotool mousemove $((panel + 54)) 68 click 1 # "&Desen Grafice" at (4, 56)
+wait_for_window '^Incarca Fisierul$'
+xdotool type --delay 5 "$work/curve.dat"
+xdotool key Return
+sleep 1
+xdotool mousemove 300 300 click 1
+sleep 0.5
+import -window root shot.png # to look at when it fails
+sleep 0.5
+xdotool mousemove $((panel + 54)) 119 click 1 # "I&esire" at (4, 107), 100 x 25
+wait $pid
+status=$?
+trap - EXIT
+cat graph.log
+[ $status -eq 0 ] || { echo "Graph under valgrind ended with status $status"; exit 1; }
+echo "Graph under valgrind: no memory error, no block lost"
