@@ -36,11 +36,14 @@ std::string slurp(const fs::path &p)
     return s.str();
 }
 
+// Each test has a folder of its own: CTest runs them side by side.
+fs::path scratch_dir;
+
 // Runs a program with its standard streams caught in files.
 Result run(const std::vector<std::string> &args)
 {
-    const fs::path out = fs::path(SCRATCH_DIR) / "stdout.txt";
-    const fs::path err = fs::path(SCRATCH_DIR) / "stderr.txt";
+    const fs::path out = scratch_dir / "stdout.txt";
+    const fs::path err = scratch_dir / "stderr.txt";
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -92,12 +95,18 @@ class ShotTest : public testing::Test
     void SetUp() override
     {
         home = fs::current_path();
-        fs::create_directories(SCRATCH_DIR);
+        const testing::TestInfo *t = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(t->test_suite_name()) + "." + t->name();
+        for (char &ch : name)
+            if (!isalnum((unsigned char)ch) && ch != '.')
+                ch = '_';
+        scratch_dir = fs::path(SCRATCH_DIR) / name;
+        fs::create_directories(scratch_dir);
         fs::current_path(DATA_DIR);
     }
     void TearDown() override { fs::current_path(home); }
 
-    static fs::path scratch(const std::string &name) { return fs::path(SCRATCH_DIR) / name; }
+    static fs::path scratch(const std::string &name) { return scratch_dir / name; }
 };
 
 struct MessageCase {
