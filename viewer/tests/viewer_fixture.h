@@ -53,8 +53,7 @@ inline Screen screen_now()
 
 // The first pixel of rows [top, bottom] that differs, as a readable text;
 // empty when the rows are the same.
-inline std::string screen_diff(const Screen &want, const Screen &got, int top = 0,
-                               int bottom = 479)
+inline std::string screen_diff(const Screen &want, const Screen &got, int top = 0, int bottom = 479)
 {
     for (int y = top; y <= bottom; y++)
         for (int x = 0; x < 640; x++)

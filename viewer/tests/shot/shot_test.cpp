@@ -66,8 +66,8 @@ Result run(const std::vector<std::string> &args)
 }
 
 // curbo-shot [--keys KEYS] OUT FILES...
-Result shot(const std::string &out, const std::string &keys,
-            const std::vector<std::string> &files, bool with_keys = true)
+Result shot(const std::string &out, const std::string &keys, const std::vector<std::string> &files,
+            bool with_keys = true)
 {
     std::vector<std::string> args = {CURBO_SHOT};
     if (with_keys)
@@ -104,9 +104,15 @@ class ShotTest : public testing::Test
         fs::create_directories(scratch_dir);
         fs::current_path(DATA_DIR);
     }
-    void TearDown() override { fs::current_path(home); }
+    void TearDown() override
+    {
+        fs::current_path(home);
+    }
 
-    static fs::path scratch(const std::string &name) { return scratch_dir / name; }
+    static fs::path scratch(const std::string &name)
+    {
+        return scratch_dir / name;
+    }
 };
 
 struct MessageCase {
