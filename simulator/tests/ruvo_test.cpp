@@ -329,4 +329,19 @@ TEST_F(RuvoTest, BadInputEndsWithStatusOneAndWritesNothing)
     }
 }
 
+// A result that cannot take its place leaves no temporary file behind, and
+// the results written before it stay whole.
+TEST_F(RuvoTest, AFailedWriteLeavesNoPartialResult)
+{
+    spit(dir / "in.dat", "puncte=10\n");
+    fs::create_directory(dir / "in_v.dat");
+    Outcome r = run({"in.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Ruvo - in_v.dat: Is a directory\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.dat", "in_v.dat", "in_x.dat"}));
+    Points xs;
+    expect_readable(dir / "in_x.dat", &xs);
+    EXPECT_EQ(xs.size(), 10u);
+}
+
 } // namespace

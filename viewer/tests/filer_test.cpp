@@ -113,6 +113,7 @@ struct Case {
 const std::string d22 = "1234567890123456789012"; // 22 digits
 const std::string d23 = d22 + "3";
 const std::string d24 = d23 + "4";
+const std::string ctrl_z(1, '\x1a');
 
 std::string crlf(int n)
 {
@@ -131,12 +132,7 @@ const Case cases[] = {
     {"no final line end", "1,2\r\n5,6", -1, {}, SILENT},
     {"ends after the comma", "1,2\r\n5,", -1, {}, SILENT},
     {"trailing Ctrl-Z", "1,2\r\n3,4\r\n\x1a", 0, {{1, 2}, {3, 4}}, SILENT},
-    {"Ctrl-Z before a line",
-     "1,2\r\n\x1a"
-     "3,4\r\n",
-     0,
-     {{1, 2}, {0, 4}},
-     SILENT},
+    {"Ctrl-Z before a line", "1,2\r\n" + ctrl_z + "3,4\r\n", 0, {{1, 2}, {0, 4}}, SILENT},
     {"trailing empty line", "1,2\r\n\r\n", 0, {{1, 2}}, SILENT},
     {"empty lines between", "1,2\r\n\r\n\r\n3,4\r\n", 0, {{1, 2}, {3, 4}}, SILENT},
     {"unfinished x token", "1,2\r\n3", 0, {{1, 2}}, SILENT},
