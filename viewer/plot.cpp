@@ -134,7 +134,7 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
         double xaxa = (double)w / nr_int_x * i + xfmin;
         int col = trunc_pixel(xaxa);
         line(col, yfmax - 4, col, yfmax);
-        double xreal = xmin + (xmax - xmin) * (xaxa - xfmin) / w;
+        double xreal = xmin + (xmax - xmin) * ((xaxa - xfmin) / w); /* no overflow */
         moveto(trunc_pixel(xaxa - 10), yfmax + 10);
         print_double(x_transforminv(xreal), LABEL_DIGITS);
     }
@@ -142,7 +142,7 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
         double yaxa = (double)h / nr_int_y * i + yfmin;
         int row = trunc_pixel(yaxa);
         line(xfmin, row, xfmin + 4, row);
-        double yreal = ymax - (ymax - ymin) * (yaxa - yfmin) / h;
+        double yreal = ymax - (ymax - ymin) * ((yaxa - yfmin) / h);
         moveto(0, row);
         print_double(y_transforminv(yreal), LABEL_DIGITS);
     }
