@@ -222,6 +222,64 @@ TEST_F(PlotPage, MarkersKeepTheirSpacingAndStayInsideTheFrameRows)
     EXPECT_EQ(whites_on_row(410), std::vector<int>{}) << "the curve below the window is cut at the frame";
 }
 
+/* whether a square marker (number 2) is centred on frame offset (c, r) */
+static bool square_at(int c, int r)
+{
+    int x = 80 + c, y = 10 + r;
+    return headless_pixel(x - 3, y - 3) == WHITE && headless_pixel(x + 3, y - 3) == WHITE &&
+           headless_pixel(x - 3, y + 3) == WHITE && headless_pixel(x + 3, y + 3) == WHITE;
+}
+
+TEST_F(PlotPage, MarkerNeedsMoreThanFiftyPixelsAndAPlaceInTheFrame)
+{
+    /* window 0..533 x 0..399: column = x, row = 399 - y */
+    struct Point {
+        double x, y;
+        bool marker;
+    };
+    const Point points[] = {
+        {0, 200, false},     /* the first point drawn */
+        {50, 200, false},    /* 50 + 0 */
+        {51, 200, true},     /* 51 + 0 */
+        {76, 226, true},     /* 25 + 26 */
+        {101, 201, false},   /* 25 + 25 */
+        {102, 201, true},    /* 26 + 25 */
+        {200, 600, false},   /* above the window */
+        {300, 0, false},     /* on the bottom row */
+        {350, 399, false},   /* on the top row */
+        {401, 398, true},    /* one row inside */
+        {500, 1, true},
+    };
+    std::vector<double> xs, ys;
+    for (const auto &p : points) {
+        xs.push_back(p.x);
+        ys.push_back(p.y);
+    }
+    set_points(1, xs, ys);
+    papers[1].xzmax = 533;
+    papers[1].yzmax = 399;
+    activate(1, 2);
+    full_page(2, 1);
+    /* a marker by the top or bottom edge is partly cut off: ask the
+     * occupancy table there instead */
+    for (const auto &p : points) {
+        int c = (int)p.x, r = 399 - (int)p.y;
+        if (r >= 3 && r <= 396) {
+            EXPECT_EQ(square_at(c, r), p.marker) << "point (" << p.x << ", " << p.y << ")";
+        } else if (r >= 0 && r <= 399) {
+            EXPECT_EQ(print_marker((int16_t)c, (int16_t)r, 2), p.marker ? 0 : 1)
+                << "spot of point (" << p.x << ", " << p.y << ")";
+        }
+    }
+
+    /* A point stepping back far left of the frame is no place for a marker,
+     * not even when its offset would wrap into the frame in 16 bits. */
+    set_points(1, {-65436, 10, -65336, 300}, {200, 500, 200, 200});
+    full_page(2, 1);
+    EXPECT_FALSE(square_at(200, 199)) << "marker from a wrapped offset";
+    EXPECT_TRUE(square_at(300, 199));
+}
+
 TEST_F(PlotPage, SecondPaperOnTheSameDataMovesItsMarkersOn)
 {
     std::vector<double> xs, ys;
@@ -295,6 +353,9 @@ TEST_F(PlotPage, LegendEntriesAndTheirPlaces)
         {{"data1.dt", "data2.dt", "data3.dt", "data4.dt", "data5.dt"},
          {80, 166, 252, 338, 424},
          {431, 431, 431, 431, 431}},
+        {{"name01.dat1", "name02.dat1", "name03.dat1", "name04.dat1", "name05.dat1"},
+         {80, 190, 300, 410, 80},
+         {431, 431, 431, 431, 441}},
         {{"longname.da1", "longname.da2", "longname.da3", "longname.da4", "longname.da5"},
          {80, 198, 316, 434, 80},
          {431, 431, 431, 431, 441}},
