@@ -8,11 +8,16 @@
 #include "curbo.h"
 #include "pixels.h"
 
-namespace {
+namespace
+{
 
-class GraphoutText : public ::testing::Test {
-protected:
-    void SetUp() override { gr_init(); }
+class GraphoutText : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        gr_init();
+    }
 };
 
 struct DoubleCase {
@@ -22,10 +27,20 @@ struct DoubleCase {
 };
 
 const DoubleCase double_cases[] = {
-    {1000, 3, "1e+03"},      {0.0001, 3, "0.0001"}, {0.00001, 3, "1e-05"}, {-2.5, 3, "-2.5"},
-    {0, 3, "0"},             {0.25, 3, "0.25"},     {12.5, 3, "12.5"},     {-0.00123, 3, "-0.00123"},
-    {-1.23e308, 3, "-1.23e+308"}, {7.9432823, 3, "7.94"}, {99.96, 3, "100"}, {123456, 3, "1.23e+05"},
-    {2.0 / 3, 6, "0.666667"}, {3.14159, 1, "3"},
+    {1000, 3, "1e+03"},
+    {0.0001, 3, "0.0001"},
+    {0.00001, 3, "1e-05"},
+    {-2.5, 3, "-2.5"},
+    {0, 3, "0"},
+    {0.25, 3, "0.25"},
+    {12.5, 3, "12.5"},
+    {-0.00123, 3, "-0.00123"},
+    {-1.23e308, 3, "-1.23e+308"},
+    {7.9432823, 3, "7.94"},
+    {99.96, 3, "100"},
+    {123456, 3, "1.23e+05"},
+    {2.0 / 3, 6, "0.666667"},
+    {3.14159, 1, "3"},
 };
 
 TEST_F(GraphoutText, PrintDoubleDrawsTheGConversion)
@@ -37,7 +52,8 @@ TEST_F(GraphoutText, PrintDoubleDrawsTheGConversion)
         EXPECT_EQ(getx(), 40 + 8 * (int)strlen(c.text)) << c.text << ": position after the text";
         EXPECT_EQ(gety(), 100);
         Snapshot shot;
-        EXPECT_EQ(text_diff(shot, 40, 100, c.text), "") << "print_double(" << c.val << ", " << c.len << ")";
+        EXPECT_EQ(text_diff(shot, 40, 100, c.text), "")
+            << "print_double(" << c.val << ", " << c.len << ")";
     }
 }
 
@@ -111,7 +127,8 @@ TEST_F(GraphoutText, GprintfCutsTextsLongerThanItsBuffer)
     EXPECT_EQ(text_diff(shot, 0, 40, "W", WHITE, BLACK, 0), "") << "the last character kept";
     for (int y = 40; y < 48; y++)
         for (int x = 8; x < 640; x++)
-            ASSERT_EQ(shot.at(x, y), BLACK) << "nothing after it: " << pixel_diff(x, y, BLACK, shot.at(x, y));
+            ASSERT_EQ(shot.at(x, y), BLACK)
+                << "nothing after it: " << pixel_diff(x, y, BLACK, shot.at(x, y));
 }
 
 } // namespace

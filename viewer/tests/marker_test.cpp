@@ -8,10 +8,12 @@
 #include "curbo.h"
 #include "pixels.h"
 
-namespace {
+namespace
+{
 
-class MarkerTable : public ::testing::Test {
-protected:
+class MarkerTable : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         gr_init();
@@ -35,11 +37,12 @@ std::string figure_diff(int cx, int cy, int nb, int color = WHITE, int ground = 
 {
     for (int dy = -11; dy <= 11; dy++)
         for (int dx = -11; dx <= 11; dx++) {
-            bool set = dx >= -3 && dx <= 3 && dy >= -3 && dy <= 3 &&
-                       figures[nb][dy + 3][dx + 3] == '#';
+            bool set =
+                dx >= -3 && dx <= 3 && dy >= -3 && dy <= 3 && figures[nb][dy + 3][dx + 3] == '#';
             int want = set ? color : ground, got = headless_pixel(cx + dx, cy + dy);
             if (got != want)
-                return "figure " + std::to_string(nb) + ": " + pixel_diff(cx + dx, cy + dy, want, got);
+                return "figure " + std::to_string(nb) + ": " +
+                       pixel_diff(cx + dx, cy + dy, want, got);
         }
     return "";
 }
@@ -62,7 +65,8 @@ TEST_F(MarkerTable, EndRecordAndOutOfRangeNumbersDrawNothing)
         Snapshot shot;
         for (int y = 0; y < 480; y++)
             for (int x = 0; x < 640; x++)
-                ASSERT_EQ(shot.at(x, y), BLACK) << "record " << nb << ": " << pixel_diff(x, y, BLACK, shot.at(x, y));
+                ASSERT_EQ(shot.at(x, y), BLACK)
+                    << "record " << nb << ": " << pixel_diff(x, y, BLACK, shot.at(x, y));
     }
 }
 
@@ -80,7 +84,8 @@ TEST_F(MarkerTable, ImagesShowTheFigureOverWhatIsThere)
         bar(0, 0, 639, 479);
         moveto(7, 9);
         EXPECT_EQ(print_marker(100, 100, (int16_t)m), 1);
-        EXPECT_EQ(figure_diff(100, 100, m - 1, WHITE, BLUE), "") << "marker " << m << " over a ground";
+        EXPECT_EQ(figure_diff(100, 100, m - 1, WHITE, BLUE), "")
+            << "marker " << m << " over a ground";
         EXPECT_EQ(getx(), 7) << "the current position stays";
         EXPECT_EQ(gety(), 9);
         gr_clear();

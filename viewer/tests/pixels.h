@@ -65,8 +65,8 @@ inline std::string text_diff(const Snapshot &shot, int x, int y, const char *tex
     for (int py = y0; py <= y1 && diff.empty(); py++)
         for (int px = x0; px <= x1 && diff.empty(); px++)
             if (headless_pixel(px, py) >= 0 && shot.at(px, py) != headless_pixel(px, py))
-                diff = "text \"" + std::string(text) + "\": " +
-                       pixel_diff(px, py, headless_pixel(px, py), shot.at(px, py));
+                diff = "text \"" + std::string(text) +
+                       "\": " + pixel_diff(px, py, headless_pixel(px, py), shot.at(px, py));
     for (int py = y0; py <= y1; py++)
         for (int px = x0; px <= x1; px++)
             if (shot.at(px, py) >= 0)

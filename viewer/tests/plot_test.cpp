@@ -12,7 +12,8 @@
 #include "curbo.h"
 #include "pixels.h"
 
-namespace {
+namespace
+{
 
 struct TransformCase {
     const char *name;
@@ -23,14 +24,10 @@ struct TransformCase {
 TEST(PlotTransforms, KnownValues)
 {
     const TransformCase cases[] = {
-        {"normal", normal, -3.5, -3.5, 0},
-        {"ash10", ash10, 0, 0, 0},
-        {"ash10", ash10, 1, 0.20899, 5e-6},
-        {"ash10", ash10, 20, 1.30211, 5e-6},
-        {"ash10", ash10, 1000, 3.0000004, 5e-8},
-        {"ash10", ash10, -20, -1.30211, 5e-6},
-        {"ash10inv", ash10inv, 1, 9.9, 1e-12},
-        {"ash10inv", ash10inv, 2, 99.99, 1e-11},
+        {"normal", normal, -3.5, -3.5, 0},       {"ash10", ash10, 0, 0, 0},
+        {"ash10", ash10, 1, 0.20899, 5e-6},      {"ash10", ash10, 20, 1.30211, 5e-6},
+        {"ash10", ash10, 1000, 3.0000004, 5e-8}, {"ash10", ash10, -20, -1.30211, 5e-6},
+        {"ash10inv", ash10inv, 1, 9.9, 1e-12},   {"ash10inv", ash10inv, 2, 99.99, 1e-11},
         {"ash10inv", ash10inv, -1, -9.9, 1e-12},
     };
     for (const auto &c : cases)
@@ -39,8 +36,8 @@ TEST(PlotTransforms, KnownValues)
 
 TEST(PlotTransforms, InverseRoundTripsAndStaysFinite)
 {
-    const double values[] = {0,   1e-300, 1e-9, 0.5, 1,   20,    1000,  1e12,  1e238,
-                             1e300, -1e-300, -0.5, -20, -1e12, -1e238, DBL_MAX / 2};
+    const double values[] = {0,     1e-300, 1e-9,    0.5,  1,   20,    1000,   1e12,
+                             1e238, 1e300,  -1e-300, -0.5, -20, -1e12, -1e238, DBL_MAX / 2};
     for (double c : values) {
         double s = ash10(c);
         ASSERT_TRUE(std::isfinite(s)) << "ash10(" << c << ") = " << s;
@@ -51,8 +48,9 @@ TEST(PlotTransforms, InverseRoundTripsAndStaysFinite)
 }
 
 /* a page as the main loop draws it, on a freshly started headless screen */
-class PlotPage : public ::testing::Test {
-protected:
+class PlotPage : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         gr_init();
@@ -128,7 +126,8 @@ static void expect_labels(const std::vector<Label> &labels)
 {
     Snapshot shot;
     for (const auto &l : labels)
-        EXPECT_EQ(text_diff(shot, l.x, l.y, l.text), "") << "label at (" << l.x << ", " << l.y << ")";
+        EXPECT_EQ(text_diff(shot, l.x, l.y, l.text), "")
+            << "label at (" << l.x << ", " << l.y << ")";
 }
 
 /* the frame rectangle (80, 10) - (613, 409) of a 640 x 480 screen */
@@ -156,27 +155,40 @@ TEST_F(PlotPage, FrameTicksAndLinearLabels)
         for (int y = 0; y < 430; y++) {
             bool in_frame = x > 80 && x < 613 && y > 10 && y < 409;
             if (on_frame(x, y)) {
-                ASSERT_EQ(headless_pixel(x, y), WHITE) << "frame " << pixel_diff(x, y, WHITE, headless_pixel(x, y));
+                ASSERT_EQ(headless_pixel(x, y), WHITE)
+                    << "frame " << pixel_diff(x, y, WHITE, headless_pixel(x, y));
             } else if (in_frame && y < 405 && x > 84) {
-                ASSERT_EQ(headless_pixel(x, y), BLACK) << "inside " << pixel_diff(x, y, BLACK, headless_pixel(x, y));
+                ASSERT_EQ(headless_pixel(x, y), BLACK)
+                    << "inside " << pixel_diff(x, y, BLACK, headless_pixel(x, y));
             }
         }
     for (int col : {213, 346, 479}) {
         for (int y = 405; y <= 409; y++)
-            EXPECT_EQ(headless_pixel(col, y), WHITE) << "x tick " << pixel_diff(col, y, WHITE, headless_pixel(col, y));
+            EXPECT_EQ(headless_pixel(col, y), WHITE)
+                << "x tick " << pixel_diff(col, y, WHITE, headless_pixel(col, y));
         for (int side : {col - 1, col + 1})
-            EXPECT_EQ(headless_pixel(side, 405), BLACK) << "beside x tick " << pixel_diff(side, 405, BLACK, headless_pixel(side, 405));
+            EXPECT_EQ(headless_pixel(side, 405), BLACK)
+                << "beside x tick " << pixel_diff(side, 405, BLACK, headless_pixel(side, 405));
     }
     for (int row : {109, 209, 309}) {
         for (int x = 80; x <= 84; x++)
-            EXPECT_EQ(headless_pixel(x, row), WHITE) << "y tick " << pixel_diff(x, row, WHITE, headless_pixel(x, row));
+            EXPECT_EQ(headless_pixel(x, row), WHITE)
+                << "y tick " << pixel_diff(x, row, WHITE, headless_pixel(x, row));
         EXPECT_EQ(headless_pixel(85, row), BLACK) << "y tick is 5 pixels long";
         for (int side : {row - 1, row + 1})
-            EXPECT_EQ(headless_pixel(82, side), BLACK) << "beside y tick " << pixel_diff(82, side, BLACK, headless_pixel(82, side));
+            EXPECT_EQ(headless_pixel(82, side), BLACK)
+                << "beside y tick " << pixel_diff(82, side, BLACK, headless_pixel(82, side));
     }
-    expect_labels({{70, 419, "0"}, {203, 419, "25"}, {336, 419, "50"}, {469, 419, "75"},
-                   {603, 419, "100"}, {0, 10, "100"}, {0, 109, "75"}, {0, 209, "50"},
-                   {0, 309, "25"}, {0, 409, "0"}});
+    expect_labels({{70, 419, "0"},
+                   {203, 419, "25"},
+                   {336, 419, "50"},
+                   {469, 419, "75"},
+                   {603, 419, "100"},
+                   {0, 10, "100"},
+                   {0, 109, "75"},
+                   {0, 209, "50"},
+                   {0, 309, "25"},
+                   {0, 409, "0"}});
 }
 
 TEST_F(PlotPage, LogarithmicLabels)
@@ -191,8 +203,14 @@ TEST_F(PlotPage, LogarithmicLabels)
     papers[0].yzmax = 100;
     full_page(1, 0);
 
-    expect_labels({{70, 419, "1"}, {203, 419, "7.94"}, {336, 419, "40.2"}, {469, 419, "201"},
-                   {603, 419, "1e+03"}, {0, 10, "100"}, {0, 209, "0"}, {0, 409, "-100"}});
+    expect_labels({{70, 419, "1"},
+                   {203, 419, "7.94"},
+                   {336, 419, "40.2"},
+                   {469, 419, "201"},
+                   {603, 419, "1e+03"},
+                   {0, 10, "100"},
+                   {0, 209, "0"},
+                   {0, 409, "-100"}});
 }
 
 TEST_F(PlotPage, MarkersKeepTheirSpacingAndStayInsideTheFrameRows)
@@ -211,7 +229,8 @@ TEST_F(PlotPage, MarkersKeepTheirSpacingAndStayInsideTheFrameRows)
 
     EXPECT_EQ(whites_on_row(213), (std::vector<int>{80 + 53, 80 + 106, 80 + 159, 80 + 351, 80 + 405,
                                                     80 + 458, 80 + 511}));
-    EXPECT_EQ(whites_on_row(9), std::vector<int>{}) << "the curve above the window is cut at the frame";
+    EXPECT_EQ(whites_on_row(9), std::vector<int>{})
+        << "the curve above the window is cut at the frame";
 
     for (int k = 35; k <= 65; k++)
         ys[k] = -50;
@@ -219,7 +238,8 @@ TEST_F(PlotPage, MarkersKeepTheirSpacingAndStayInsideTheFrameRows)
     full_page(1, 0);
     EXPECT_EQ(whites_on_row(207), (std::vector<int>{80 + 53, 80 + 106, 80 + 159, 80 + 351, 80 + 405,
                                                     80 + 458, 80 + 511}));
-    EXPECT_EQ(whites_on_row(410), std::vector<int>{}) << "the curve below the window is cut at the frame";
+    EXPECT_EQ(whites_on_row(410), std::vector<int>{})
+        << "the curve below the window is cut at the frame";
 }
 
 /* whether a square marker (number 2) is centred on frame offset (c, r) */
@@ -238,16 +258,16 @@ TEST_F(PlotPage, MarkerNeedsMoreThanFiftyPixelsAndAPlaceInTheFrame)
         bool marker;
     };
     const Point points[] = {
-        {0, 200, false},     /* the first point drawn */
-        {50, 200, false},    /* 50 + 0 */
-        {51, 200, true},     /* 51 + 0 */
-        {76, 226, true},     /* 25 + 26 */
-        {101, 201, false},   /* 25 + 25 */
-        {102, 201, true},    /* 26 + 25 */
-        {200, 600, false},   /* above the window */
-        {300, 0, false},     /* on the bottom row */
-        {350, 399, false},   /* on the top row */
-        {401, 398, true},    /* one row inside */
+        {0, 200, false},   /* the first point drawn */
+        {50, 200, false},  /* 50 + 0 */
+        {51, 200, true},   /* 51 + 0 */
+        {76, 226, true},   /* 25 + 26 */
+        {101, 201, false}, /* 25 + 25 */
+        {102, 201, true},  /* 26 + 25 */
+        {200, 600, false}, /* above the window */
+        {300, 0, false},   /* on the bottom row */
+        {350, 399, false}, /* on the top row */
+        {401, 398, true},  /* one row inside */
         {500, 1, true},
     };
     std::vector<double> xs, ys;
@@ -327,7 +347,8 @@ TEST_F(PlotPage, RedrawWithoutCurvesEqualsAFreshPageOfTheNewPaper)
     papers[0].xzmax = papers[0].yzmax = 0;
     full_page(2, 0);
     Snapshot before;
-    ASSERT_EQ(text_diff(before, 0, 409, "-1.23e+300", WHITE, BLACK, 0), "") << "a label to be erased";
+    ASSERT_EQ(text_diff(before, 0, 409, "-1.23e+300", WHITE, BLACK, 0), "")
+        << "a label to be erased";
 
     activate(1, 2);
     regen_flag = 0;
@@ -340,7 +361,8 @@ TEST_F(PlotPage, RedrawWithoutCurvesEqualsAFreshPageOfTheNewPaper)
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++)
             ASSERT_EQ(after.at(x, y), headless_pixel(x, y))
-                << "redraw differs from a fresh page at " << pixel_diff(x, y, headless_pixel(x, y), after.at(x, y));
+                << "redraw differs from a fresh page at "
+                << pixel_diff(x, y, headless_pixel(x, y), after.at(x, y));
 }
 
 TEST_F(PlotPage, LegendEntriesAndTheirPlaces)
@@ -368,7 +390,8 @@ TEST_F(PlotPage, LegendEntriesAndTheirPlaces)
         for (int i = 0; i < 5; i++) {
             EXPECT_EQ(text_diff(shot, c.x[i] + 8, c.y[i], c.names[i]), "") << "entry " << i;
             EXPECT_EQ(shot.at(c.x[i], c.y[i]), WHITE)
-                << "entry " << i << " figure top " << pixel_diff(c.x[i], c.y[i], WHITE, shot.at(c.x[i], c.y[i]));
+                << "entry " << i << " figure top "
+                << pixel_diff(c.x[i], c.y[i], WHITE, shot.at(c.x[i], c.y[i]));
         }
     }
 }
@@ -390,7 +413,7 @@ TEST_F(PlotPage, ActiveLegendEntryIsInverted)
             bool inside = x >= x0 && x <= x1 && y >= y0 && y <= y1;
             int want = inside ? (plain.at(x, y) == BLACK ? WHITE : BLACK) : plain.at(x, y);
             ASSERT_EQ(headless_pixel(x, y), want) << (inside ? "inverted entry " : "outside it ")
-                                                      << pixel_diff(x, y, want, headless_pixel(x, y));
+                                                  << pixel_diff(x, y, want, headless_pixel(x, y));
         }
 }
 
@@ -418,19 +441,39 @@ struct ZeroCase {
 TEST_F(PlotPage, ZeroExtentWindowsAreCentredAndLabelled)
 {
     const ZeroCase cases[] = {
-        {"all y equal", {0, 5, 10}, {5, 5, 5}, false,
+        {"all y equal",
+         {0, 5, 10},
+         {5, 5, 5},
+         false,
          {{0, 10, "5.5"}, {0, 109, "5.25"}, {0, 209, "5"}, {0, 309, "4.75"}, {0, 409, "4.5"}},
-         300, 210},
-        {"one point", {3}, {7}, false,
-         {{70, 419, "2.7"}, {336, 419, "3"}, {603, 419, "3.3"}, {0, 10, "7.7"}, {0, 209, "7"},
+         300,
+         210},
+        {"one point",
+         {3},
+         {7},
+         false,
+         {{70, 419, "2.7"},
+          {336, 419, "3"},
+          {603, 419, "3.3"},
+          {0, 10, "7.7"},
+          {0, 209, "7"},
           {0, 409, "6.3"}},
-         346, 210},
-        {"all zero", {0, 0}, {0, 0}, false,
+         346,
+         210},
+        {"all zero",
+         {0, 0},
+         {0, 0},
+         false,
          {{70, 419, "-1"}, {203, 419, "-0.5"}, {336, 419, "0"}, {469, 419, "0.5"}, {603, 419, "1"}},
-         346, 210},
-        {"log axis", {1, 2}, {100, 100}, true,
+         346,
+         210},
+        {"log axis",
+         {1, 2},
+         {100, 100},
+         true,
          {{0, 10, "110"}, {0, 209, "100"}, {0, 409, "90.9"}},
-         300, 210},
+         300,
+         210},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -446,7 +489,8 @@ TEST_F(PlotPage, ZeroExtentWindowsAreCentredAndLabelled)
         EXPECT_EQ(map_row(&map, c.ys[0]), 200) << "the curve runs through the middle row";
 
         full_page(1, 0);
-        EXPECT_EQ(headless_pixel(c.px, c.py), WHITE) << pixel_diff(c.px, c.py, WHITE, headless_pixel(c.px, c.py));
+        EXPECT_EQ(headless_pixel(c.px, c.py), WHITE)
+            << pixel_diff(c.px, c.py, WHITE, headless_pixel(c.px, c.py));
         expect_labels(c.labels);
     }
 }
@@ -466,11 +510,16 @@ TEST_F(PlotPage, GraphWithoutPointsStillGetsAxesAndLegend)
         EXPECT_EQ(regen_flag, 1);
         for (int y = 11; y < 405; y++)
             for (int x = 85; x < 613; x++)
-                ASSERT_EQ(headless_pixel(x, y), BLACK) << "no curve: " << pixel_diff(x, y, BLACK, headless_pixel(x, y));
-        expect_labels({{70, 419, "1e+238"}, {336, 419, "0"}, {603, 419, "-1e+238"},
-                       {0, 10, "-1e+238"}, {0, 409, "1e+238"}});
+                ASSERT_EQ(headless_pixel(x, y), BLACK)
+                    << "no curve: " << pixel_diff(x, y, BLACK, headless_pixel(x, y));
+        expect_labels({{70, 419, "1e+238"},
+                       {336, 419, "0"},
+                       {603, 419, "-1e+238"},
+                       {0, 10, "-1e+238"},
+                       {0, 409, "1e+238"}});
         Snapshot shot;
-        EXPECT_EQ(text_diff(shot, 88, 431, "g1.dat", BLACK, WHITE), "") << "the inverted legend entry";
+        EXPECT_EQ(text_diff(shot, 88, 431, "g1.dat", BLACK, WHITE), "")
+            << "the inverted legend entry";
     }
 }
 
