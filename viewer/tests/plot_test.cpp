@@ -591,9 +591,18 @@ TEST_F(PlotPage, FivePapersPicture)
         set_points(p, xs, ys);
         snprintf(graphs[p].name, sizeof graphs[p].name, "curve%d.dat", p + 1);
     }
+    for (int p = 0; p < 5; p++) /* each in a window of its own */
+        papers[p].yzmax = 100 + 20 * p;
     activate(1, 5);
     full_page(5, 1);
-    EXPECT_EQ(headless_write_png("five_papers.png"), 0);
+    for (int p = 0; p < 5; p++) {
+        FRAMEMAP map;
+        frame_map(&papers[p], &map);
+        int x = 80 + map_column(&map, graphs[p].x[201]), y = 10 + map_row(&map, graphs[p].y[201]);
+        EXPECT_EQ(headless_pixel(x, y), WHITE)
+            << "curve " << p << " " << pixel_diff(x, y, WHITE, headless_pixel(x, y));
+    }
+    EXPECT_EQ(headless_write_png("five_papers.png"), 0); /* to look at */
 }
 
 } // namespace
