@@ -300,6 +300,20 @@ TEST_F(PlotPage, MarkerNeedsMoreThanFiftyPixelsAndAPlaceInTheFrame)
     EXPECT_TRUE(square_at(300, 199));
 }
 
+TEST_F(PlotPage, CurveLeftOfTheFrameDrawsNothing)
+{
+    std::vector<double> xs, ys;
+    for (int k = 0; k < MAXPOINTS; k++) {
+        xs.push_back(-400 + k * 0.5);
+        ys.push_back(50 + 40 * std::sin(k / 9.0));
+    }
+    set_points(0, xs, ys);
+    full_page(1, 0);
+    for (int y = 11; y < 405; y++) /* inside the frame, clear of the ticks */
+        for (int x = 85; x < 613; x++)
+            ASSERT_EQ(headless_pixel(x, y), BLACK) << pixel_diff(x, y, BLACK, headless_pixel(x, y));
+}
+
 TEST_F(PlotPage, SecondPaperOnTheSameDataMovesItsMarkersOn)
 {
     std::vector<double> xs, ys;
