@@ -119,8 +119,6 @@ static void overwrite(int16_t key)
 {
     int p = first + cursor;
     if (p == actlen) {
-        if (actlen >= _buflen - 1)
-            return;
         actlen++;
         _buffer[p + 1] = '\0';
     }
@@ -155,7 +153,9 @@ int16_t gr_gets(char *buffer, int16_t buflen, int16_t screenlen, int16_t *lastke
 
     struct viewporttype vp;
     getviewsettings(&vp);
-    setviewport(x1, y1 - charheight, x1 + chars_nb * charwidth, y1, 1);
+    /* a field running past the screen's right edge is cut there */
+    int right = x1 + chars_nb * charwidth;
+    setviewport(x1, y1 - charheight, right < getmaxx() ? right : getmaxx(), y1, 1);
     write_buffer();
 
     int16_t key = read_key(lastkey);
