@@ -259,13 +259,13 @@ TEST_F(DialogTest, ClosedDialogLeavesTheScreenAsItWas)
     for (int i = 0; i < 480; i += 3)
         line(0, i, 639, 479 - i);
     setcolor(WHITE);
-    const Screen before = screen_now();
+    const Snapshot before;
     push_keys({"2.5", KEY_ENTER, "7", KEY_ENTER, KEY_ENTER, KEY_ESC});
     gr_x_lim();
-    EXPECT_EQ(screen_diff(before, screen_now()), "") << "after Esc";
+    EXPECT_EQ(box_diff(before, 0, 0, 639, 479), "") << "after Esc";
     push_keys({"2.5", KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER});
     gr_x_lim();
-    EXPECT_EQ(screen_diff(before, screen_now()), "") << "after confirming";
+    EXPECT_EQ(box_diff(before, 0, 0, 639, 479), "") << "after confirming";
 }
 
 struct SwitchCase {
