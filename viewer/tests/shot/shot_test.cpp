@@ -201,6 +201,8 @@ TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
         {{"--keys", "Ctrl+Up", out, "rampa.dat"}, "curbo-shot: unknown key name \"Ctrl+Up\"\n"},
         {{"--keys", "F11", out, "rampa.dat"}, "curbo-shot: unknown key name \"F11\"\n"},
         {{"--keys", "PgDown", out, "rampa.dat"}, "curbo-shot: unknown key name \"PgDown\"\n"},
+        {{"--keys", "x Up Up LOG Log", out, "rampa.dat"},
+         "curbo-shot: unknown key name \"Log\"\n"},
     };
     for (const ToolErrorCase &c : cases) {
         std::vector<std::string> args = {CURBO_SHOT};
