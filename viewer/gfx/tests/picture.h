@@ -1,0 +1,4 @@
+/* The known picture both backends draw for the window test. */
+#pragma once
+
+void draw_picture(void);

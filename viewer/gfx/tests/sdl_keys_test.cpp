@@ -1,0 +1,106 @@
+/* The SDL event to PC key code table. */
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sdl_keys.h"
+
+namespace
+{
+
+SDL_Event key(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event text(const char *utf8)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+    return e;
+}
+
+std::vector<int> codes_of(const SDL_Event &e)
+{
+    int codes[SDL_KEYS_MAX];
+    const int n = sdl_key_codes(&e, codes, SDL_KEYS_MAX);
+    return std::vector<int>(codes, codes + n);
+}
+
+TEST(SdlKeys, EventsGiveThePcCodes)
+{
+    const struct {
+        const char *what;
+        SDL_Event event;
+        std::vector<int> want;
+    } cases[] = {
+        {"Enter", key(SDLK_RETURN), {13}},
+        {"keypad Enter", key(SDLK_KP_ENTER), {13}},
+        {"Esc", key(SDLK_ESCAPE), {27}},
+        {"Backspace", key(SDLK_BACKSPACE), {8}},
+        {"Tab", key(SDLK_TAB), {9}},
+        {"Ctrl+A", key(SDLK_a, KMOD_LCTRL), {1}},
+        {"Ctrl+Z", key(SDLK_z, KMOD_RCTRL), {26}},
+        {"Ctrl+Shift+C", key(SDLK_c, KMOD_LCTRL | KMOD_LSHIFT), {3}},
+        {"Up", key(SDLK_UP), {256 + 72}},
+        {"Down", key(SDLK_DOWN), {256 + 80}},
+        {"Left", key(SDLK_LEFT), {256 + 75}},
+        {"Right", key(SDLK_RIGHT), {256 + 77}},
+        {"Ctrl+Left", key(SDLK_LEFT, KMOD_LCTRL), {256 + 115}},
+        {"Ctrl+Right", key(SDLK_RIGHT, KMOD_RCTRL), {256 + 116}},
+        {"Ctrl+Up", key(SDLK_UP, KMOD_LCTRL), {256 + 72}},
+        {"Home", key(SDLK_HOME), {256 + 71}},
+        {"End", key(SDLK_END), {256 + 79}},
+        {"PgUp", key(SDLK_PAGEUP), {256 + 73}},
+        {"PgDn", key(SDLK_PAGEDOWN), {256 + 81}},
+        {"Ins", key(SDLK_INSERT), {256 + 82}},
+        {"Del", key(SDLK_DELETE), {256 + 83}},
+        {"F1", key(SDLK_F1), {256 + 59}},
+        {"F5", key(SDLK_F5), {256 + 63}},
+        {"F10", key(SDLK_F10), {256 + 68}},
+        {"keypad 4 without Num Lock", key(SDLK_KP_4), {256 + 75}},
+        {"keypad . without Num Lock", key(SDLK_KP_PERIOD), {256 + 83}},
+        {"keypad 4 with Num Lock (its digit comes as text)", key(SDLK_KP_4, KMOD_NUM), {}},
+        {"the key press of a letter (its text counts)", key(SDLK_a), {}},
+        {"the key press of Shift", key(SDLK_LSHIFT, KMOD_LSHIFT), {}},
+        {"F11, which has no code here", key(SDLK_F11), {}},
+        {"text a", text("a"), {'a'}},
+        {"text A", text("A"), {'A'}},
+        {"text space", text(" "), {' '}},
+        {"text of two characters", text("x="), {'x', '='}},
+        {"text tilde", text("~"), {'~'}},
+        {"Latin-1 text", text("\xc3\xa9\xc2\xb0"), {0xE9, 0xB0}},
+        {"text beyond Latin-1 is dropped", text("a\xc4\x83z\xe2\x82\xac"), {'a', 'z'}},
+        {"a stray continuation byte is dropped", text("\x80q"), {'q'}},
+        {"control characters in text are dropped", text("\x7f\x1b"), {}},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(codes_of(c.event), c.want) << c.what;
+
+    SDL_Event up{};
+    up.type = SDL_KEYUP;
+    up.key.keysym.sym = SDLK_RETURN;
+    EXPECT_EQ(codes_of(up), std::vector<int>{}) << "key releases give nothing";
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    EXPECT_EQ(codes_of(motion), std::vector<int>{}) << "the mouse gives nothing";
+}
+
+TEST(SdlKeys, NeverWritesMoreThanAsked)
+{
+    const SDL_Event e = text("abcdef");
+    int codes[3] = {-7, -7, -7};
+    EXPECT_EQ(sdl_key_codes(&e, codes, 2), 2);
+    EXPECT_EQ(codes[0], 'a');
+    EXPECT_EQ(codes[1], 'b');
+    EXPECT_EQ(codes[2], -7);
+    EXPECT_EQ(sdl_key_codes(&e, codes, 0), 0);
+}
+
+} // namespace
