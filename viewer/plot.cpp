@@ -209,6 +209,9 @@ static void gr_plot(int16_t thispaper)
     setviewport(sview.left, sview.top, sview.right, sview.bottom, sview.clip);
 }
 
+/* The layer's background colour is only the colour that clears and empty
+ * fills use, so between two swaps the legend entry is drawn inverted and
+ * nothing else on the screen changes. */
 static void xcg_colors(void)
 {
     int sc = getcolor();

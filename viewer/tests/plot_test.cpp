@@ -609,6 +609,11 @@ TEST_F(PlotPage, FivePapersPicture)
         papers[p].yzmax = 100 + 20 * p;
     activate(1, 5);
     full_page(5, 1);
+    struct viewporttype vp;
+    getviewsettings(&vp);
+    EXPECT_TRUE(vp.left == 0 && vp.top == 0 && vp.right == 639 && vp.bottom == 479 && !vp.clip)
+        << "viewport left at " << vp.left << "," << vp.top << "," << vp.right << "," << vp.bottom
+        << " clip " << vp.clip;
     for (int p = 0; p < 5; p++) {
         FRAMEMAP map;
         frame_map(&papers[p], &map);
