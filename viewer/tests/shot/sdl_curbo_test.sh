@@ -4,9 +4,9 @@
 # curbo-shot writes for the same script. Closing the window in the middle of
 # the cursor or of the dialog ends the program with status 0, and so does
 # Esc in the main menu.
-# usage: sdl_curbo_test.sh CURBO CURBO_SHOT PNG_COMPARE CLOSE DATA_DIR WORKDIR
+# usage: sdl_curbo_test.sh CURBO CURBO_SHOT PNG_COMPARE X_WINDOW DATA_DIR WORKDIR
 set -u
-curbo=$1 shot=$2 compare=$3 close=$4 data=$5 dir=$6
+curbo=$1 shot=$2 compare=$3 xwindow=$4 data=$5 dir=$6
 mkdir -p "$dir" || exit 1
 cd "$data" || exit 1
 files="unda.dat crestere.dat rampa.dat"
@@ -55,7 +55,7 @@ start
     "$dir/ref.png" $files 2>/dev/null || fail "curbo-shot failed"
 xdotool key x 2 Return 6 Return Down Return Return Return c Right Right ctrl+Right
 shows "$dir/ref.png" "cursor on a zoomed frame"
-"$close" "$id" || fail "could not ask the window to close"
+"$xwindow" close "$id" || fail "could not ask the window to close"
 ends_with 0 "window closed in the cursor"
 
 # the dialog with a typed value, then Esc in the dialog and in the menu
@@ -72,7 +72,7 @@ start
 xdotool key x 5
 "$shot" --keys "x 5" "$dir/ref.png" $files 2>/dev/null || fail "curbo-shot failed"
 shows "$dir/ref.png" "dialog open"
-"$close" "$id" || fail "could not ask the window to close"
+"$xwindow" close "$id" || fail "could not ask the window to close"
 ends_with 0 "window closed in the dialog"
 
 echo "curbo's window equals curbo-shot's picture at scale 2; every way out ends with 0"
