@@ -201,8 +201,7 @@ TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
         {{"--keys", "Ctrl+Up", out, "rampa.dat"}, "curbo-shot: unknown key name \"Ctrl+Up\"\n"},
         {{"--keys", "F11", out, "rampa.dat"}, "curbo-shot: unknown key name \"F11\"\n"},
         {{"--keys", "PgDown", out, "rampa.dat"}, "curbo-shot: unknown key name \"PgDown\"\n"},
-        {{"--keys", "x Up Up LOG Log", out, "rampa.dat"},
-         "curbo-shot: unknown key name \"Log\"\n"},
+        {{"--keys", "x Up Up LOG Log", out, "rampa.dat"}, "curbo-shot: unknown key name \"Log\"\n"},
     };
     for (const ToolErrorCase &c : cases) {
         std::vector<std::string> args = {CURBO_SHOT};
@@ -246,6 +245,7 @@ const SameCase same_cases[] = {
     {"Ctrl+Right switches as Right does", three, "Ctrl+Right", "Right"},
     {"with one paper the arrows keep it", {"rampa.dat"}, "Left Right Ctrl+Left", ""},
     {"keys outside the menu are ignored", three, "F1 Home q Enter Space 7", ""},
+    {"C on a graph without points changes nothing", {"gol.dat", "rampa.dat"}, "c", ""},
     {"lower-case x opens the dialog", three, "x", "X"},
     {"lower-case y opens the dialog", three, "y", "Y"},
     {"lower-case c starts the cursor", three, "c Right", "C Right"},
