@@ -20,7 +20,7 @@ int16_t xfmin, xfmax, yfmin, yfmax;
 static int16_t nrg;
 static int16_t papers_nb;
 
-/* more ticks than this cannot be told apart on 534 pixels */
+/* more ticks than this cannot be told apart on the frame's 534 columns */
 #define MAX_INTERVALS 100
 
 static ITEM main_items[] = {
