@@ -246,6 +246,12 @@ const SameCase same_cases[] = {
     {"with one paper the arrows keep it", {"rampa.dat"}, "Left Right Ctrl+Left", ""},
     {"keys outside the menu are ignored", three, "F1 Home q Enter Space 7", ""},
     {"C on a graph without points changes nothing", {"gol.dat", "rampa.dat"}, "c", ""},
+    // the key names reach the line editor as the keys they name
+    {"Right then BS deletes the field's one character", three, "x Right BS", "x BS"},
+    {"Right Left Del deletes it too", three, "x Right Left Del", "x BS"},
+    {"Space is a character", three, "x Space BS", "x BS"},
+    {"PgUp PgDn Home End F10 are keys the editor ignores", three, "x Right PgUp PgDn Home End F10",
+     "x Right"},
     {"lower-case x opens the dialog", three, "x", "X"},
     {"lower-case y opens the dialog", three, "y", "Y"},
     {"lower-case c starts the cursor", three, "c Right", "C Right"},
