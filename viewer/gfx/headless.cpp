@@ -19,9 +19,7 @@ int backend_open(void)
     return grOk;
 }
 
-void backend_close(void)
-{
-}
+void backend_close(void) {}
 
 int backend_getch(void)
 {

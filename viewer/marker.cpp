@@ -1,0 +1,102 @@
+/* MARKER: the point-marker figures, their images captured once at start-up,
+ * and the occupancy table that keeps two markers off one spot during one
+ * drawing of the screen. Leans on gfx.h for lines and image operations. */
+#include <cstdlib>
+#include <cstring>
+
+#include "curbo.h"
+#include "gfx.h"
+
+enum { END = 10 };       /* a dx of END or more ends a figure */
+enum { IMAGE_HALF = 8 }; /* images are 17 x 17, centred on the figure */
+enum { CELL_SLOTS = 8 };
+
+static int16_t marker_at_pos(int16_t x, int16_t y);
+static void put_marker_image(int16_t x, int16_t y, int16_t mark);
+
+/* 32 x 16 cells of 32 x 32 pixels, 8 one-byte slots each */
+static uint8_t mark_[4096];
+static_assert(sizeof mark_ == 32 * 16 * CELL_SLOTS);
+
+SHAPE markers[6] = {
+    {{0, -3, 3, 0, 0, 3, -3, 0, END, 0}, nullptr},                   /* diamond */
+    {{-3, -3, 3, -3, 3, 3, -3, 3, -3, 0, END, 0}, nullptr},          /* square */
+    {{-2, -3, 2, -3, 3, 0, 2, 3, -2, 3, -3, 0, END, 0}, nullptr},    /* hexagon */
+    {{3, 0, 0, 0, 0, -3, 0, 3, 0, 0, 3, 0, -3, 0, END, 0}, nullptr}, /* plus */
+    {{0, -3, 3, 0, 0, 3, -3, 0, 3, 0, 0, -3, 0, 3, -3, 0}, nullptr}, /* diamond and plus */
+    {{END, 0}, nullptr},                                             /* end of table */
+};
+static_assert(sizeof markers / sizeof markers[0] == 6);
+
+int16_t mark_nb;
+
+void marker_draw(int16_t xm, int16_t ym, int16_t nb)
+{
+    if (nb < 0 || nb >= (int16_t)(sizeof markers / sizeof markers[0]))
+        return;
+    const int8_t *p = markers[nb].points;
+
+    moveto(xm - 3, ym);
+    for (int i = 0; i < 16 && p[i] < END; i += 2)
+        lineto(xm + p[i], ym + p[i + 1]);
+}
+
+void markers_init(void)
+{
+    unsigned size =
+        imagesize(100 - IMAGE_HALF, 100 - IMAGE_HALF, 100 + IMAGE_HALF, 100 + IMAGE_HALF);
+
+    while (markers[mark_nb].points[0] != END) {
+        cleardevice();
+        marker_draw(100, 100, mark_nb);
+        markers[mark_nb].bitmap = malloc(size);
+        if (!markers[mark_nb].bitmap)
+            return; /* fewer markers; the legend draws figures without images */
+        getimage(100 - IMAGE_HALF, 100 - IMAGE_HALF, 100 + IMAGE_HALF, 100 + IMAGE_HALF,
+                 markers[mark_nb].bitmap);
+        mark_nb++;
+    }
+}
+
+int16_t print_marker(int16_t x, int16_t y, int16_t marker)
+{
+    if (marker > mark_nb || marker < 1)
+        return 0;
+    if (marker_at_pos(x, y))
+        return 0;
+    put_marker_image(x, y, marker - 1);
+    return 1;
+}
+
+void markers_clear(void)
+{
+    memset(mark_, 0, sizeof mark_);
+}
+
+/* OR leaves the screen as it was wherever the image holds background 0 */
+static void put_marker_image(int16_t x, int16_t y, int16_t mark)
+{
+    putimage(x - IMAGE_HALF, y - IMAGE_HALF, markers[mark].bitmap, OR_PUT);
+}
+
+/* Tests and records at once. Coordinates wrap onto the table (the shifts are
+ * arithmetic), so far-apart spots may share a slot. Code 0 means a free slot,
+ * so the block that codes as 0 is never recorded; a full cell records nothing
+ * more and lets every further marker through. */
+static int16_t marker_at_pos(int16_t x, int16_t y)
+{
+    uint8_t val = (uint8_t)((((x >> 1) & 15) << 4) | ((y >> 1) & 15));
+    if (val == 0)
+        return 0;
+
+    uint8_t *slot = &mark_[((x >> 5) & 31) * 128 + ((y >> 5) & 15) * CELL_SLOTS];
+    for (int i = 0; i < CELL_SLOTS; i++) {
+        if (slot[i] == 0) {
+            slot[i] = val;
+            return 0;
+        }
+        if (slot[i] == val)
+            return 1;
+    }
+    return 0;
+}
