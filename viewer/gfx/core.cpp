@@ -57,12 +57,14 @@ static int clamp_int(i64 v)
     return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : (int)v;
 }
 
-static i64 floor_div(i128 a, i128 b) /* b > 0; results fit 64 bits here */
+/* b > 0; saturated, as a step index far beyond a line's length only needs
+ * to stay beyond it */
+static i64 floor_div(i128 a, i128 b)
 {
     i128 q = a / b;
     if (a % b != 0 && a < 0)
         q--;
-    return (i64)q;
+    return q > LLONG_MAX ? LLONG_MAX : q < -LLONG_MAX ? -LLONG_MAX : (i64)q;
 }
 
 static i64 ceil_div(i128 a, i128 b)

@@ -359,27 +359,45 @@ TEST_F(Screen, FarOffLinesAreClippedBeforeStepping)
     const struct {
         int x1, y1, x2, y2;
     } far[] = {
-        {INT_MIN, 240, INT_MAX, 240},         {320, INT_MIN, 320, INT_MAX},
-        {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {-1000000, -500000, 1000000, 500000},
-        {INT_MAX, INT_MIN, INT_MIN, INT_MAX}, {-40000, 100, 40000, 300},
-        {-(1 << 30), 0, 1 << 30, 479},        {INT_MIN, 5, INT_MIN + 1, INT_MAX},
+        {INT_MIN, 240, INT_MAX, 240},
+        {320, INT_MIN, 320, INT_MAX},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+        {-1000000, -500000, 1000000, 500000},
+        {INT_MAX, INT_MIN, INT_MIN, INT_MAX},
+        {-40000, 100, 40000, 300},
+        {-(1 << 30), 0, 1 << 30, 479},
+        {INT_MIN, 5, INT_MIN + 1, INT_MAX},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MIN + 1},
+        {INT_MIN, INT_MAX, INT_MAX, INT_MAX - 1},
+        {INT_MAX, INT_MIN, INT_MAX - 1, INT_MAX},
+        {INT_MIN, -1, INT_MAX, 1},
     };
-    for (auto &l : far) {
-        cleardevice();
-        line(l.x1, l.y1, l.x2, l.y2);
-        const double dx = (double)l.x2 - l.x1, dy = (double)l.y2 - l.y1;
-        for (int y = 0; y < SCREEN_H; y++)
-            for (int x = 0; x < SCREEN_W; x++) {
-                if (headless_pixel(x, y) != WHITE)
-                    continue;
-                /* distance along the minor axis from the ideal line */
-                const double off = std::abs(dx) >= std::abs(dy)
-                                       ? std::abs(l.y1 + (x - (double)l.x1) * dy / dx - y)
-                                       : std::abs(l.x1 + (y - (double)l.y1) * dx / dy - x);
-                ASSERT_LE(off, 0.5 + 1e-6) << "pixel (" << x << "," << y << ") of line (" << l.x1
-                                           << "," << l.y1 << ")-(" << l.x2 << "," << l.y2 << ")";
-            }
-    }
+    /* the full screen, and a one-pixel viewport in the far corner without
+     * clipping, whose offset pushes the ends beyond the int range */
+    const viewporttype views[] = {{0, 0, 639, 479, 1}, {639, 479, 639, 479, 0}};
+    for (auto &v : views)
+        for (auto &l : far) {
+            setviewport(0, 0, 639, 479, 1);
+            cleardevice();
+            setviewport(v.left, v.top, v.right, v.bottom, v.clip);
+            line(l.x1, l.y1, l.x2, l.y2);
+            const double x1 = (double)l.x1 + v.left, y1 = (double)l.y1 + v.top;
+            const double dx = (double)l.x2 - l.x1, dy = (double)l.y2 - l.y1;
+            for (int y = 0; y < SCREEN_H; y++)
+                for (int x = 0; x < SCREEN_W; x++) {
+                    if (headless_pixel(x, y) != WHITE)
+                        continue;
+                    /* distance along the minor axis from the ideal line */
+                    const double off = std::abs(dx) >= std::abs(dy)
+                                           ? std::abs(y1 + (x - x1) * dy / dx - y)
+                                           : std::abs(x1 + (y - y1) * dx / dy - x);
+                    ASSERT_LE(off, 0.5 + 1e-6)
+                        << "pixel (" << x << "," << y << ") of line (" << l.x1 << "," << l.y1
+                        << ")-(" << l.x2 << "," << l.y2 << ") in viewport at (" << v.left << ","
+                        << v.top << ")";
+                }
+        }
+    setviewport(0, 0, 639, 479, 1);
     cleardevice();
     line(INT_MIN, 240, INT_MAX, 240);
     EXPECT_EQ(count_color(WHITE), 640) << "the horizontal line crosses the whole screen";
