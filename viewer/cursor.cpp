@@ -143,13 +143,18 @@ static int format_value(char *text, size_t size, double v)
     return (int)(r.ptr - text);
 }
 
+/* A line of the cross-hair whose point lies outside the frame is left out:
+ * drawn there it would cross the labels and the value window, whose saved
+ * screen would bring it back after the cursor has ended. */
 static void cursor_draw(void)
 {
     setwritemode(XOR_PUT);
     xst = column(ndx);
     yst = row(ndx);
-    line(xst, yfmin, xst, yfmax);
-    line(xfmin, yst, xfmax, yst);
+    if (xst >= xfmin && xst <= xfmax)
+        line(xst, yfmin, xst, yfmax);
+    if (yst >= yfmin && yst <= yfmax)
+        line(xfmin, yst, xfmax, yst);
     setwritemode(COPY_PUT);
 }
 

@@ -20,7 +20,7 @@ int16_t xfmin, xfmax, yfmin, yfmax;
 static int16_t nrg;
 static int16_t papers_nb;
 
-/* more ticks than this cannot be told apart on 534 pixels */
+/* more ticks than this cannot be told apart on the frame's 534 columns */
 #define MAX_INTERVALS 100
 
 static ITEM main_items[] = {
@@ -77,11 +77,11 @@ static const int16_t row_down[ROWS] = {ROW_MAX, ROW_AUTO, ROW_INT, ROW_TYPE, ROW
 
 static void write_value(char *buffer, int16_t row, double min, double max, int16_t nr_int,
                         int16_t tip);
-static void read_value(const char *buffer, int16_t row, double *min, double *max,
-                       int16_t *nr_int, int16_t *tip);
+static void read_value(const char *buffer, int16_t row, double *min, double *max, int16_t *nr_int,
+                       int16_t *tip);
 static void read_double(const char *text, double *value);
-static int16_t axis_dialog(const char *const *lines, double *zmin, double *zmax,
-                           int16_t *nr_int, TRANSFORM transform, double imin, double imax,
+static int16_t axis_dialog(const char *const *lines, double *zmin, double *zmax, int16_t *nr_int,
+                           TRANSFORM transform, double imin, double imax,
                            void (*normalize)(int16_t), int16_t (*to_log)(void),
                            int16_t (*to_lin)(void));
 
@@ -188,21 +188,21 @@ int16_t gr_x_lim(void)
 {
     paperstrc *p = &papers[actpaper];
     const grstrc *g = &graphs[p->on_screen];
-    return axis_dialog(xlines, &p->xzmin, &p->xzmax, &p->nr_int_x, p->x_transform, g->xmin,
-                       g->xmax, x_normalize, x_to_log, x_to_lin);
+    return axis_dialog(xlines, &p->xzmin, &p->xzmax, &p->nr_int_x, p->x_transform, g->xmin, g->xmax,
+                       x_normalize, x_to_log, x_to_lin);
 }
 
 int16_t gr_y_lim(void)
 {
     paperstrc *p = &papers[actpaper];
     const grstrc *g = &graphs[p->on_screen];
-    return axis_dialog(ylines, &p->yzmin, &p->yzmax, &p->nr_int_y, p->y_transform, g->ymin,
-                       g->ymax, y_normalize, y_to_log, y_to_lin);
+    return axis_dialog(ylines, &p->yzmin, &p->yzmax, &p->nr_int_y, p->y_transform, g->ymin, g->ymax,
+                       y_normalize, y_to_log, y_to_lin);
 }
 
 /* The twin dialogs: edit copies, store them only when confirmed. */
-static int16_t axis_dialog(const char *const *lines, double *zmin, double *zmax,
-                           int16_t *nr_int, TRANSFORM transform, double imin, double imax,
+static int16_t axis_dialog(const char *const *lines, double *zmin, double *zmax, int16_t *nr_int,
+                           TRANSFORM transform, double imin, double imax,
                            void (*normalize)(int16_t), int16_t (*to_log)(void),
                            int16_t (*to_lin)(void))
 {
@@ -325,8 +325,8 @@ static void write_value(char *buffer, int16_t row, double min, double max, int16
     }
 }
 
-static void read_value(const char *buffer, int16_t row, double *min, double *max,
-                       int16_t *nr_int, int16_t *tip)
+static void read_value(const char *buffer, int16_t row, double *min, double *max, int16_t *nr_int,
+                       int16_t *tip)
 {
     switch (row) {
     case ROW_MIN:

@@ -25,8 +25,8 @@ void print_double(double val, int16_t len)
     char buffer[40];
     int digits = len < 1 ? 1 : len > MAX_DIGITS ? MAX_DIGITS : len;
 
-    auto res = std::to_chars(buffer, buffer + sizeof buffer - 1, val,
-                             std::chars_format::general, digits);
+    auto res =
+        std::to_chars(buffer, buffer + sizeof buffer - 1, val, std::chars_format::general, digits);
     *res.ptr = '\0';
     outtext(buffer);
 }

@@ -7,8 +7,8 @@
 #include "curbo.h"
 #include "gfx.h"
 
-enum { END = 10 };            /* a dx of END or more ends a figure */
-enum { IMAGE_HALF = 8 };      /* images are 17 x 17, centred on the figure */
+enum { END = 10 };       /* a dx of END or more ends a figure */
+enum { IMAGE_HALF = 8 }; /* images are 17 x 17, centred on the figure */
 enum { CELL_SLOTS = 8 };
 
 static int16_t marker_at_pos(int16_t x, int16_t y);
@@ -19,12 +19,12 @@ static uint8_t mark_[4096];
 static_assert(sizeof mark_ == 32 * 16 * CELL_SLOTS);
 
 SHAPE markers[6] = {
-    {{0, -3, 3, 0, 0, 3, -3, 0, END, 0}, nullptr},                 /* diamond */
-    {{-3, -3, 3, -3, 3, 3, -3, 3, -3, 0, END, 0}, nullptr},        /* square */
-    {{-2, -3, 2, -3, 3, 0, 2, 3, -2, 3, -3, 0, END, 0}, nullptr},  /* hexagon */
+    {{0, -3, 3, 0, 0, 3, -3, 0, END, 0}, nullptr},                   /* diamond */
+    {{-3, -3, 3, -3, 3, 3, -3, 3, -3, 0, END, 0}, nullptr},          /* square */
+    {{-2, -3, 2, -3, 3, 0, 2, 3, -2, 3, -3, 0, END, 0}, nullptr},    /* hexagon */
     {{3, 0, 0, 0, 0, -3, 0, 3, 0, 0, 3, 0, -3, 0, END, 0}, nullptr}, /* plus */
     {{0, -3, 3, 0, 0, 3, -3, 0, 3, 0, 0, -3, 0, 3, -3, 0}, nullptr}, /* diamond and plus */
-    {{END, 0}, nullptr},                                           /* end of table */
+    {{END, 0}, nullptr},                                             /* end of table */
 };
 static_assert(sizeof markers / sizeof markers[0] == 6);
 
@@ -43,8 +43,8 @@ void marker_draw(int16_t xm, int16_t ym, int16_t nb)
 
 void markers_init(void)
 {
-    unsigned size = imagesize(100 - IMAGE_HALF, 100 - IMAGE_HALF,
-                              100 + IMAGE_HALF, 100 + IMAGE_HALF);
+    unsigned size =
+        imagesize(100 - IMAGE_HALF, 100 - IMAGE_HALF, 100 + IMAGE_HALF, 100 + IMAGE_HALF);
 
     while (markers[mark_nb].points[0] != END) {
         cleardevice();
@@ -52,8 +52,8 @@ void markers_init(void)
         markers[mark_nb].bitmap = malloc(size);
         if (!markers[mark_nb].bitmap)
             return; /* fewer markers; the legend draws figures without images */
-        getimage(100 - IMAGE_HALF, 100 - IMAGE_HALF, 100 + IMAGE_HALF,
-                 100 + IMAGE_HALF, markers[mark_nb].bitmap);
+        getimage(100 - IMAGE_HALF, 100 - IMAGE_HALF, 100 + IMAGE_HALF, 100 + IMAGE_HALF,
+                 markers[mark_nb].bitmap);
         mark_nb++;
     }
 }

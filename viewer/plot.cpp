@@ -8,13 +8,13 @@
 #include "curbo.h"
 #include "gfx.h"
 
-static void map_axis(TRANSFORM t, double zmin, double zmax, int size, double *a0,
-                     double *a1, double *scale);
+static void map_axis(TRANSFORM t, double zmin, double zmax, int size, double *a0, double *a1,
+                     double *scale);
 static double centred_half(TRANSFORM t, double v, double c, double d);
 static void gr_border(void);
 static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr_int_y,
-                    TRANSFORM x_transforminv, TRANSFORM y_transforminv, double xmin,
-                    double xmax, double ymin, double ymax);
+                    TRANSFORM x_transforminv, TRANSFORM y_transforminv, double xmin, double xmax,
+                    double ymin, double ymax);
 static void gr_plot(int16_t thispaper);
 static void xcg_colors(void);
 static int64_t iabs(int64_t a);
@@ -48,10 +48,10 @@ void frame_map(const paperstrc *paper, FRAMEMAP *map)
 {
     map->x_transform = paper->x_transform;
     map->y_transform = paper->y_transform;
-    map_axis(paper->x_transform, paper->xzmin, paper->xzmax, xfmax - xfmin, &map->x0,
-             &map->x1, &map->dxz);
-    map_axis(paper->y_transform, paper->yzmin, paper->yzmax, yfmax - yfmin, &map->y0,
-             &map->y1, &map->dyz);
+    map_axis(paper->x_transform, paper->xzmin, paper->xzmax, xfmax - xfmin, &map->x0, &map->x1,
+             &map->dxz);
+    map_axis(paper->y_transform, paper->yzmin, paper->yzmax, yfmax - yfmin, &map->y0, &map->y1,
+             &map->dyz);
 }
 
 int32_t map_column(const FRAMEMAP *map, double x)
@@ -64,14 +64,14 @@ int32_t map_row(const FRAMEMAP *map, double y)
     return (yfmax - yfmin) - trunc_pixel((map->y_transform(y) - map->y0) * map->dyz);
 }
 
-/* One axis of the frame mapping. A window of zero extent (all values equal)
- * is widened by a tenth of its value on each side (by 1 around zero) and
- * made symmetric in scale coordinates, so that the curve runs through the
- * middle of the frame and the middle tick reads the value itself. An
- * inverted window (a graph without points) is kept: its scale is negative
- * but finite. */
-static void map_axis(TRANSFORM t, double zmin, double zmax, int size, double *a0,
-                     double *a1, double *scale)
+/* One axis of the frame mapping. A window of zero extent (all values equal,
+ * or too narrow to scale) is widened by a tenth of its value on each side
+ * (by 1 around zero) and made symmetric in scale coordinates, so that the
+ * curve runs through the middle of the frame and the middle tick reads the
+ * value itself. An inverted window (a graph without points) is kept: its
+ * scale is negative but finite. */
+static void map_axis(TRANSFORM t, double zmin, double zmax, int size, double *a0, double *a1,
+                     double *scale)
 {
     zmin = std::fmin(std::fmax(zmin, -WINDOW_LIMIT), WINDOW_LIMIT); /* NaN too */
     zmax = std::fmin(std::fmax(zmax, -WINDOW_LIMIT), WINDOW_LIMIT);
@@ -115,10 +115,11 @@ static void gr_border(void)
  * top down to the bottom of the lowest y label (labels of up to 10
  * characters fill columns 0 to xfmin - 1); below the frame the rows of the x
  * labels, across the screen. Neither area reaches the frame line or the
- * legend, which starts 20 rows under the frame. */
+ * legend, which starts 20 rows under the frame, and no curve pixel lies in
+ * them: lines and marker images are clipped to the frame. */
 static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr_int_y,
-                    TRANSFORM x_transforminv, TRANSFORM y_transforminv, double xmin,
-                    double xmax, double ymin, double ymax)
+                    TRANSFORM x_transforminv, TRANSFORM y_transforminv, double xmin, double xmax,
+                    double ymin, double ymax)
 {
     int w = xfmax - xfmin, h = yfmax - yfmin;
 
@@ -134,7 +135,7 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
         double xaxa = (double)w / nr_int_x * i + xfmin;
         int col = trunc_pixel(xaxa);
         line(col, yfmax - 4, col, yfmax);
-        double xreal = xmin + (xmax - xmin) * (xaxa - xfmin) / w;
+        double xreal = xmin + (xmax - xmin) * ((xaxa - xfmin) / w); /* no overflow */
         moveto(trunc_pixel(xaxa - 10), yfmax + 10);
         print_double(x_transforminv(xreal), LABEL_DIGITS);
     }
@@ -142,7 +143,7 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
         double yaxa = (double)h / nr_int_y * i + yfmin;
         int row = trunc_pixel(yaxa);
         line(xfmin, row, xfmin + 4, row);
-        double yreal = ymax - (ymax - ymin) * (yaxa - yfmin) / h;
+        double yreal = ymax - (ymax - ymin) * ((yaxa - yfmin) / h);
         moveto(0, row);
         print_double(y_transforminv(yreal), LABEL_DIGITS);
     }
@@ -154,7 +155,8 @@ static int64_t iabs(int64_t a)
 }
 
 /* Offsets are 32-bit and saturate far outside the frame; the layer clips
- * the lines, so a strongly zoomed window draws its true picture. */
+ * the lines, so a strongly zoomed window draws its true picture. The marker
+ * distance is summed in 64 bits, where saturated offsets cannot overflow. */
 static void gr_plot(int16_t thispaper)
 {
     struct viewporttype sview;
@@ -168,9 +170,8 @@ static void gr_plot(int16_t thispaper)
     getviewsettings(&sview);
     frame_map(paper, &map);
     if (paper->show_axe)
-        gr_axes(paper->axe_x, paper->nr_int_x, paper->axe_y, paper->nr_int_y,
-                paper->x_transforminv, paper->y_transforminv, map.x0, map.x1, map.y0,
-                map.y1);
+        gr_axes(paper->axe_x, paper->nr_int_x, paper->axe_y, paper->nr_int_y, paper->x_transforminv,
+                paper->y_transforminv, map.x0, map.x1, map.y0, map.y1);
     if (regen_flag == 0 || n <= 0)
         return;
 
@@ -196,8 +197,8 @@ static void gr_plot(int16_t thispaper)
         lineto(xst, yst);
         /* only points inside the frame get a marker: a curve stepping back
          * left of the frame has no spot there */
-        if ((int64_t)xst - lastx + iabs((int64_t)lasty - yst) > MARKER_SPACING &&
-            xst >= 0 && yst > 0 && yst < h && print_marker(xst, yst, paper->marker)) {
+        if ((int64_t)xst - lastx + iabs((int64_t)lasty - yst) > MARKER_SPACING && xst >= 0 &&
+            yst > 0 && yst < h && print_marker(xst, yst, paper->marker)) {
             lastx = xst;
             lasty = yst;
         }
@@ -208,6 +209,9 @@ static void gr_plot(int16_t thispaper)
     setviewport(sview.left, sview.top, sview.right, sview.bottom, sview.clip);
 }
 
+/* The layer's background colour is only the colour that clears and empty
+ * fills use, so between two swaps the legend entry is drawn inverted and
+ * nothing else on the screen changes. */
 static void xcg_colors(void)
 {
     int sc = getcolor();

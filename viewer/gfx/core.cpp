@@ -57,12 +57,14 @@ static int clamp_int(i64 v)
     return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : (int)v;
 }
 
-static i64 floor_div(i128 a, i128 b) /* b > 0; results fit 64 bits here */
+/* b > 0; saturated, as a step index far beyond a line's length only needs
+ * to stay beyond it */
+static i64 floor_div(i128 a, i128 b)
 {
     i128 q = a / b;
     if (a % b != 0 && a < 0)
         q--;
-    return (i64)q;
+    return q > LLONG_MAX ? LLONG_MAX : q < -LLONG_MAX ? -LLONG_MAX : (i64)q;
 }
 
 static i64 ceil_div(i128 a, i128 b)
@@ -161,8 +163,7 @@ static void draw_line(i64 ax, i64 ay, i64 bx, i64 by)
 
 static void view_line(int x1, int y1, int x2, int y2)
 {
-    draw_line((i64)view.left + x1, (i64)view.top + y1, (i64)view.left + x2,
-              (i64)view.top + y2);
+    draw_line((i64)view.left + x1, (i64)view.top + y1, (i64)view.left + x2, (i64)view.top + y2);
 }
 
 static void draw_text(i64 x, i64 y, const char *s)
@@ -210,9 +211,7 @@ static bool image_rect(int left, int top, int right, int bottom, i64 *w, i64 *h)
 /* start-up and shut-down */
 
 /* The driver is built in; its address only names it to registerbgidriver. */
-void EGAVGA_driver(void)
-{
-}
+void EGAVGA_driver(void) {}
 
 int registerbgidriver(void (*driver)(void))
 {
@@ -508,7 +507,8 @@ void getimage(int left, int top, int right, int bottom, void *bitmap)
     const i64 y0 = (i64)view.top + (top < bottom ? top : bottom);
     for (i64 y = y0; y < y0 + h; y++)
         for (i64 x = x0; x < x0 + w; x++)
-            *out++ = x >= 0 && y >= 0 && x < SCREEN_W && y < SCREEN_H ? screen[y][x] : (unsigned char)BLACK;
+            *out++ = x >= 0 && y >= 0 && x < SCREEN_W && y < SCREEN_H ? screen[y][x]
+                                                                      : (unsigned char)BLACK;
 }
 
 void putimage(int left, int top, const void *bitmap, int op)

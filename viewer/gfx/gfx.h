@@ -7,7 +7,9 @@
  * time: an SDL2 window for curbo, a headless screen for tests and curbo-shot.
  *
  * Coordinates are ints relative to the current viewport. Nothing is ever
- * written outside the screen's memory, whatever the clip flag.
+ * written outside the screen's memory, whatever the clip flag. A setting out
+ * of range is refused and leaves graphresult() at grError; colours are taken
+ * modulo 16.
  */
 #pragma once
 
@@ -92,7 +94,10 @@ void outtextxy(int x, int y, const char *textstring);
 int textwidth(const char *textstring);
 int textheight(const char *textstring);
 
-/* saved screen areas */
+/* saved screen areas: a block of imagesize() bytes holds the width, the
+ * height and one byte per pixel; blocks over 65535 pixels a side are refused
+ * (size 0). Pixels outside the screen read as 0; a put lands only on the
+ * screen and, with clipping on, inside the viewport. */
 unsigned imagesize(int left, int top, int right, int bottom);
 void getimage(int left, int top, int right, int bottom, void *bitmap);
 void putimage(int left, int top, const void *bitmap, int op);

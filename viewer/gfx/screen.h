@@ -15,10 +15,10 @@ extern const unsigned char palette[SCREEN_COLORS][3];
 const unsigned char *font_glyph(unsigned char c);
 
 /* backend hooks */
-int backend_open(void);             /* grOk, or the graphresult error code */
-void backend_close(void);           /* the screen memory stays as it is */
-int backend_getch(void);            /* next byte of the key stream, waits */
-int backend_kbhit(void);            /* non-zero if a byte is waiting */
+int backend_open(void);   /* grOk, or the graphresult error code */
+void backend_close(void); /* the screen memory stays as it is */
+int backend_getch(void);  /* next byte of the key stream, waits */
+int backend_kbhit(void);  /* non-zero if a byte is waiting */
 void backend_delay(unsigned milliseconds);
 
 /* forgets a key held by ungetch */

@@ -85,13 +85,13 @@ int backend_open(void)
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return grNotDetected;
     const int s = window_scale();
-    window = SDL_CreateWindow("curbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              SCREEN_W * s, SCREEN_H * s, SDL_WINDOW_RESIZABLE);
+    window = SDL_CreateWindow("curbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_W * s,
+                              SCREEN_H * s, SDL_WINDOW_RESIZABLE);
     if (window)
         renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, SCREEN_W, SCREEN_H);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    SCREEN_W, SCREEN_H);
     if (!texture) {
         backend_close();
         return grNotDetected;

@@ -10,6 +10,7 @@ struct ext_key {
     bool keypad;   /* a keypad key, a navigation key only with Num Lock off */
 };
 
+/* clang-format off */
 static const ext_key ext_keys[] = {
     {SDLK_UP, 72, 0, false},       {SDLK_DOWN, 80, 0, false},
     {SDLK_LEFT, 75, 115, false},   {SDLK_RIGHT, 77, 116, false},
@@ -28,6 +29,7 @@ static const ext_key ext_keys[] = {
     {SDLK_KP_0, 82, 0, true},      {SDLK_KP_PERIOD, 83, 0, true},
     {SDLK_UNKNOWN, 0, 0, false},
 };
+/* clang-format on */
 static_assert(sizeof ext_keys / sizeof ext_keys[0] == 31, "30 keys and the end mark");
 
 static int key_code(const SDL_KeyboardEvent *key)

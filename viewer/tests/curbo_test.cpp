@@ -139,7 +139,7 @@ TEST_F(EntryTest, GoodFilesAreNumberedWithoutGapsAndEachFailurePauses)
 TEST_F(EntryTest, FilesAfterTheFifthGoodOneAreNotReadAndNamedOnStderr)
 {
     const char *names[] = {"1.dat", "2.dat", "bad.dat", "3.dat", "4.dat",
-                           "5.dat", "6.dat", "7.dat", "8.dat"};
+                           "5.dat", "6.dat", "7.dat",   "8.dat"};
     for (const char *n : names)
         if (strcmp(n, "bad.dat") != 0)
             write(n, "0,1\r\n");

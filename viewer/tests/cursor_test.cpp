@@ -21,14 +21,14 @@ std::ostream &operator<<(std::ostream &os, const Place &p)
 }
 
 // Shared with the starvation hook, which records and types one key a time.
-Screen before;
+Snapshot before;
 std::vector<Key> script;
 size_t next_key;
-std::vector<Screen> waits;
+std::vector<Snapshot> waits;
 
 void record_and_type()
 {
-    waits.push_back(screen_now());
+    waits.emplace_back();
     push_keys({next_key < script.size() ? script[next_key++] : Key(KEY_ESC)});
 }
 
@@ -38,14 +38,14 @@ int last_row()
     return yfmax + 9;
 }
 
-Place crosshair(const Screen &s)
+Place crosshair(const Snapshot &s)
 {
     Place p = {-1, -1};
     int best = 10; // the other line crosses each column or row once at most
     for (int x = 0; x < 640; x++) {
         int n = 0;
         for (int y = yfmin; y <= yfmax; y++)
-            n += s[y * 640 + x] != before[y * 640 + x];
+            n += s.at(x, y) != before.at(x, y);
         if (n > best)
             best = n, p.column = x;
     }
@@ -53,7 +53,7 @@ Place crosshair(const Screen &s)
     for (int y = 0; y <= last_row(); y++) {
         int n = 0;
         for (int x = xfmin; x <= xfmax; x++)
-            n += s[y * 640 + x] != before[y * 640 + x];
+            n += s.at(x, y) != before.at(x, y);
         if (n > best)
             best = n, p.row = y;
     }
@@ -93,11 +93,11 @@ class CursorTest : public ViewerTest
     // Runs the cursor on the keys; returns the point index seen at each wait.
     std::vector<int> run(const std::vector<Key> &keys)
     {
-        before = screen_now();
+        before = Snapshot();
         script = keys;
         EXPECT_EQ(gr_cursor(), 0);
         std::vector<int> seen;
-        for (const Screen &s : waits) {
+        for (const Snapshot &s : waits) {
             Place p = crosshair(s);
             int found = -2;
             for (int i = 0; i < graphs[0].points_nb && found < 0; i++)
@@ -107,8 +107,7 @@ class CursorTest : public ViewerTest
             seen.push_back(found);
         }
         // the menu bar is the main loop's to redraw
-        EXPECT_EQ(screen_diff(before, screen_now(), 0, 479 - 26), "")
-            << "the cursor left a trace";
+        EXPECT_EQ(box_diff(before, 0, 0, 639, 479 - 26), "") << "the cursor left a trace";
         EXPECT_EQ(regen_flag, 0);
         return seen;
     }
@@ -136,35 +135,78 @@ void PrintTo(const StepCase &c, std::ostream *os)
 }
 
 const StepCase step_cases[] = {
-    {"unzoomed, every point is reached and the ends hold", rising(10), 0, 9, 0, 9,
+    {"unzoomed, every point is reached and the ends hold",
+     rising(10),
+     0,
+     9,
+     0,
+     9,
      {KEY_LEFT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT,
       KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_LEFT},
      {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 8}},
-    {"zoomed on x, the cursor starts and stays inside the frame", rising(10), 3, 7, 0, 9,
-     {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_LEFT, KEY_LEFT,
-      KEY_LEFT, KEY_LEFT},
+    {"zoomed on x, the cursor starts and stays inside the frame",
+     rising(10),
+     3,
+     7,
+     0,
+     9,
+     {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_LEFT,
+      KEY_LEFT},
      {3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 3}},
     {"zoomed on y, Right stops in front of a point above the frame",
-     {{0, 0}, {1, 1}, {2, 2}, {3, 9}, {4, 3}, {5, 4}}, 0, 5, 0, 5,
+     {{0, 0}, {1, 1}, {2, 2}, {3, 9}, {4, 3}, {5, 4}},
+     0,
+     5,
+     0,
+     5,
      {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
      {0, 1, 2, 2, 2}},
     {"zoomed on y, Left stops in front of a point below the frame",
-     {{0, 0}, {1, -3}, {2, 2}, {3, 3}}, 0, 3, 0, 3,
+     {{0, 0}, {1, -3}, {2, 2}, {3, 3}},
+     0,
+     3,
+     0,
+     3,
      {KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_LEFT},
      {0, 0, 0, 0, 0}},
-    {"fast steps move five points, or as many as are left inside", rising(10), 0, 7, 0, 9,
+    {"fast steps move five points, or as many as are left inside",
+     rising(10),
+     0,
+     7,
+     0,
+     9,
      {KEY_CTRL_RIGHT, KEY_CTRL_RIGHT, KEY_CTRL_LEFT, KEY_CTRL_LEFT},
      {0, 5, 7, 2, 0}},
-    {"with every point left of the frame the cursor stands on the last", rising(5), 10, 20, 0,
-     9, {KEY_RIGHT, KEY_LEFT, KEY_CTRL_LEFT},
+    {"with every point left of the frame the cursor stands on the last",
+     rising(5),
+     10,
+     20,
+     0,
+     9,
+     {KEY_RIGHT, KEY_LEFT, KEY_CTRL_LEFT},
      {4, 4, 4, 4}},
     {"Right on the last point, which lies above the frame, keeps it",
-     {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 100}}, 4, 10, 0, 10, {KEY_RIGHT, KEY_CTRL_RIGHT},
+     {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 100}},
+     4,
+     10,
+     0,
+     10,
+     {KEY_RIGHT, KEY_CTRL_RIGHT},
      {4, 4, 4}},
     {"Left on the first point, which lies below the frame, keeps it",
-     {{0, -100}, {1, 1}, {2, 2}}, 0, 2, 0, 2, {KEY_LEFT, KEY_CTRL_LEFT, KEY_RIGHT},
+     {{0, -100}, {1, 1}, {2, 2}},
+     0,
+     2,
+     0,
+     2,
+     {KEY_LEFT, KEY_CTRL_LEFT, KEY_RIGHT},
      {0, 0, 0, 1}},
-    {"keys other than the arrows and Esc are ignored", rising(4), 0, 3, 0, 3,
+    {"keys other than the arrows and Esc are ignored",
+     rising(4),
+     0,
+     3,
+     0,
+     3,
      {"x", KEY_UP, KEY_ENTER, KEY_RIGHT},
      {0, 0, 0, 0, 1}},
 };
@@ -212,7 +254,7 @@ TEST_F(CursorTest, WorksOnTheActivePapersGraphAndTransforms)
     papers[1].show_axe = 1;
     papers[1].x_transform = ash10;
     papers[1].x_transforminv = ash10inv;
-    before = screen_now();
+    before = Snapshot();
     script = {KEY_RIGHT, KEY_RIGHT};
     gr_cursor();
     FRAMEMAP map;
@@ -230,9 +272,9 @@ TEST_F(CursorTest, EmptyGraphReadsNoPointAndLeavesTheScreen)
     load(0, {});
     start_papers(1);
     headless_on_starved(starved);
-    const Screen s = screen_now();
+    const Snapshot s;
     EXPECT_EQ(gr_cursor(), 0);
-    EXPECT_EQ(screen_diff(s, screen_now()), "");
+    EXPECT_EQ(box_diff(s, 0, 0, 639, 479), "");
     EXPECT_EQ(regen_flag, 0) << "the page is not cleared for nothing";
 }
 
@@ -243,7 +285,7 @@ struct ValueCase {
 };
 
 // The window runs from (469, 419); its texts are compared, glyph by glyph,
-// with the same lines written on a clean screen.
+// with the same lines written in their place.
 TEST_F(CursorTest, ValueWindowShowsBothValuesWholeUnderTheFrame)
 {
     const ValueCase cases[] = {
@@ -259,18 +301,18 @@ TEST_F(CursorTest, ValueWindowShowsBothValuesWholeUnderTheFrame)
         setfillstyle(SOLID_FILL, BLUE);
         bar(0, yfmax + 1, 639, 479);
         setfillstyle(EMPTY_FILL, getbkcolor());
-        before = screen_now();
+        before = Snapshot();
         waits.clear();
         next_key = 0;
         script = {};
         gr_cursor();
         ASSERT_EQ(waits.size(), 1u);
-        const Screen &s = waits[0];
+        const Snapshot &s = waits[0];
 
         int left = 640, top = 480, right = -1, bottom = -1;
         for (int y = yfmax + 1; y < 479 - 26; y++)
             for (int x = 0; x < 640; x++)
-                if (s[y * 640 + x] != before[y * 640 + x]) {
+                if (s.at(x, y) != before.at(x, y)) {
                     left = std::min(left, x), right = std::max(right, x);
                     top = std::min(top, y), bottom = std::max(bottom, y);
                 }
@@ -279,15 +321,8 @@ TEST_F(CursorTest, ValueWindowShowsBothValuesWholeUnderTheFrame)
         EXPECT_EQ(right, c.xmax) << c.xline;
         EXPECT_EQ(bottom, 444) << c.xline;
 
-        cleardevice();
-        outtextxy(469 + 3, 419 + 3, c.xline);
-        outtextxy(469 + 3, 419 + 3 + 11, c.yline);
-        const Screen want = screen_now();
-        for (int y = 420; y < 444; y++)
-            for (int x = 470; x < c.xmax; x++)
-                ASSERT_EQ(s[y * 640 + x], want[y * 640 + x])
-                    << "pixel (" << x << ", " << y << ") of the texts " << c.xline << " / "
-                    << c.yline;
+        EXPECT_EQ(text_diff(s, 469 + 3, 419 + 3, c.xline), "");
+        EXPECT_EQ(text_diff(s, 469 + 3, 419 + 3 + 11, c.yline), "");
         cleardevice();
     }
 }

@@ -38,43 +38,82 @@ struct DialogCase {
 const DialogCase dialog_cases[] = {
     {"Esc at once keeps the paper", {KEY_ESC}, 2, 3, 6, false},
     {"every field confirmed as shown keeps the values",
-     {KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER}, 2, 3, 6, false},
+     {KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
+     2,
+     3,
+     6,
+     false},
     {"a new range is stored",
-     {"2.5", KEY_ENTER, "7", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER}, 2.5, 7, 6,
+     {"2.5", KEY_ENTER, "7", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
+     2.5,
+     7,
+     6,
      false},
     {"a reversed range falls back to the graph's extremes",
-     {"5", KEY_ENTER, "1", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER}, 0.5, 8, 6,
+     {"5", KEY_ENTER, "1", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
+     0.5,
+     8,
+     6,
      false},
     {"an empty range falls back to the graph's extremes",
-     {"4", KEY_ENTER, "4", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER}, 0.5, 8, 6,
+     {"4", KEY_ENTER, "4", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
+     0.5,
+     8,
+     6,
      false},
     {"a value keeps the six significant digits of its text",
      {"0.123456789", KEY_ENTER, "1", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
-     0.123457, 1, 6, false},
+     0.123457,
+     1,
+     6,
+     false},
     {"auto scale fills the extremes and moves to the intervals",
-     {KEY_ENTER, KEY_ENTER, KEY_ENTER, "7", KEY_ENTER, KEY_ENTER, KEY_ENTER}, 0.5, 8, 7, false},
+     {KEY_ENTER, KEY_ENTER, KEY_ENTER, "7", KEY_ENTER, KEY_ENTER, KEY_ENTER},
+     0.5,
+     8,
+     7,
+     false},
     {"Up from the intervals skips auto scale",
      {KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_UP, "9", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER,
       KEY_ENTER},
-     2, 9, 6, false},
+     2,
+     9,
+     6,
+     false},
     {"Up on auto scale goes to the high end",
      {KEY_ENTER, KEY_ENTER, KEY_UP, "9", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
-     2, 9, 6, false},
-    {"Down on finish wraps to the low end",
-     {KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_DOWN, "2.5", KEY_ENTER,
-      KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
-     2.5, 3, 6, false},
-    {"Up on the low end wraps to finish", {"2.5", KEY_UP, KEY_ENTER}, 2.5, 3, 6, false},
-    {"Up on finish goes back to the type", {"2.5", KEY_UP, KEY_UP, "log", KEY_ENTER, KEY_ENTER},
-     2.5, 3, 6, true},
-    {"other keys keep a button row selected",
-     {"2.5", KEY_ENTER, KEY_ENTER, "q", 256 + 59, KEY_LEFT, KEY_DOWN, KEY_ENTER, KEY_ENTER,
-      "z", KEY_ENTER},
-     2.5, 3, 6, false},
-    {"Esc on a button row keeps the paper", {"2.5", KEY_ENTER, KEY_ENTER, KEY_ESC}, 2, 3, 6,
+     2,
+     9,
+     6,
      false},
+    {"Down on finish wraps to the low end",
+     {KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_DOWN, "2.5", KEY_ENTER, KEY_ENTER,
+      KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
+     2.5,
+     3,
+     6,
+     false},
+    {"Up on the low end wraps to finish", {"2.5", KEY_UP, KEY_ENTER}, 2.5, 3, 6, false},
+    {"Up on finish goes back to the type",
+     {"2.5", KEY_UP, KEY_UP, "log", KEY_ENTER, KEY_ENTER},
+     2.5,
+     3,
+     6,
+     true},
+    {"other keys keep a button row selected",
+     {"2.5", KEY_ENTER, KEY_ENTER, "q", 256 + 59, KEY_LEFT, KEY_DOWN, KEY_ENTER, KEY_ENTER, "z",
+      KEY_ENTER},
+     2.5,
+     3,
+     6,
+     false},
+    {"Esc on a button row keeps the paper", {"2.5", KEY_ENTER, KEY_ENTER, KEY_ESC}, 2, 3, 6, false},
     {"Esc in the intervals discards a changed range",
-     {"2.5", KEY_ENTER, "7", KEY_ENTER, KEY_DOWN, "5", KEY_ESC}, 2, 3, 6, false},
+     {"2.5", KEY_ENTER, "7", KEY_ENTER, KEY_DOWN, "5", KEY_ESC},
+     2,
+     3,
+     6,
+     false},
     {"log switches the scale", {KEY_UP, KEY_UP, "log", KEY_ENTER, KEY_ENTER}, 2, 3, 6, true},
     {"LOG in capitals is no type", {KEY_UP, KEY_UP, "LOG", KEY_ENTER, KEY_ENTER}, 2, 3, 6, false},
 };
@@ -123,9 +162,9 @@ struct TextCase {
 TEST_F(DialogTest, LowEndReadsTheDataGrammarAndNoInfinityOrNaN)
 {
     const TextCase cases[] = {
-        {"1.5", 1.5},   {" -2e-1", -0.2}, {".5", 0.5},  {"+1.25e0x", 1.25}, {"1e999", 2},
-        {"-1e999", 2},  {"nan", 2},       {"inf", 2},   {"abc", 2},         {"", 2},
-        {"0x1", 0},     {"1,5", 1},
+        {"1.5", 1.5}, {" -2e-1", -0.2}, {".5", 0.5}, {"+1.25e0x", 1.25},
+        {"1e999", 2}, {"-1e999", 2},    {"nan", 2},  {"inf", 2},
+        {"abc", 2},   {"", 2},          {"0x1", 0},  {"1,5", 1},
     };
     for (const TextCase &c : cases) {
         papers[0].xzmin = 2;
@@ -146,9 +185,8 @@ struct IntervalCase {
 TEST_F(DialogTest, IntervalCountBelowTwoBecomesFourAndIsCapped)
 {
     const IntervalCase cases[] = {
-        {"2", 2},    {"1", 4},      {"0", 4},      {"-3", 4},       {"100", 100},
-        {"101", 100}, {"5000", 100}, {"70000", 100}, {"-70000", 4}, {"abc", 6},
-        {" 12x", 12},
+        {"2", 2},      {"1", 4},       {"0", 4},      {"-3", 4},  {"100", 100}, {"101", 100},
+        {"5000", 100}, {"70000", 100}, {"-70000", 4}, {"abc", 6}, {" 12x", 12},
     };
     for (const IntervalCase &c : cases) {
         papers[0].nr_int_x = 6;
@@ -221,13 +259,13 @@ TEST_F(DialogTest, ClosedDialogLeavesTheScreenAsItWas)
     for (int i = 0; i < 480; i += 3)
         line(0, i, 639, 479 - i);
     setcolor(WHITE);
-    const Screen before = screen_now();
+    const Snapshot before;
     push_keys({"2.5", KEY_ENTER, "7", KEY_ENTER, KEY_ENTER, KEY_ESC});
     gr_x_lim();
-    EXPECT_EQ(screen_diff(before, screen_now()), "") << "after Esc";
+    EXPECT_EQ(box_diff(before, 0, 0, 639, 479), "") << "after Esc";
     push_keys({"2.5", KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER});
     gr_x_lim();
-    EXPECT_EQ(screen_diff(before, screen_now()), "") << "after confirming";
+    EXPECT_EQ(box_diff(before, 0, 0, 639, 479), "") << "after confirming";
 }
 
 struct SwitchCase {
@@ -240,8 +278,8 @@ struct SwitchCase {
 TEST_F(ViewerTest, PageSwitchMovesTheActivePaperRoundTheRing)
 {
     const SwitchCase cases[] = {
-        {1, 0, KEY_LEFT, 0}, {1, 0, KEY_RIGHT, 0}, {3, 0, KEY_LEFT, 2},
-        {3, 2, KEY_RIGHT, 0}, {3, 1, KEY_RIGHT, 2}, {3, 1, KEY_LEFT, 0},
+        {1, 0, KEY_LEFT, 0},      {1, 0, KEY_RIGHT, 0},      {3, 0, KEY_LEFT, 2},
+        {3, 2, KEY_RIGHT, 0},     {3, 1, KEY_RIGHT, 2},      {3, 1, KEY_LEFT, 0},
         {3, 0, KEY_CTRL_LEFT, 2}, {3, 2, KEY_CTRL_RIGHT, 0}, {5, 4, KEY_RIGHT, 0},
     };
     for (const SwitchCase &c : cases) {
@@ -254,8 +292,7 @@ TEST_F(ViewerTest, PageSwitchMovesTheActivePaperRoundTheRing)
         actpaper = c.from;
         push_keys({c.key, KEY_ESC});
         desen(c.papers_nb);
-        EXPECT_EQ(actpaper, c.to) << c.papers_nb << " papers, from " << c.from << ", key "
-                                  << c.key;
+        EXPECT_EQ(actpaper, c.to) << c.papers_nb << " papers, from " << c.from << ", key " << c.key;
         for (int16_t i = 0; i < c.papers_nb; i++)
             EXPECT_EQ(papers[i].show_axe, i == c.to ? 1 : 0) << "paper " << i;
     }

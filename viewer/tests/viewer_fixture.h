@@ -6,6 +6,7 @@
 #include "curbo.h"
 #include "gfx.h"
 #include "headless.h"
+#include "pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -36,33 +37,6 @@ inline void push_keys(const std::vector<Key> &keys)
         for (unsigned char c : k.text)
             headless_push_key(c);
     }
-}
-
-// The whole screen, to compare before and after.
-using Screen = std::vector<int>;
-
-inline Screen screen_now()
-{
-    Screen s;
-    s.reserve(640 * 480);
-    for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++)
-            s.push_back(headless_pixel(x, y));
-    return s;
-}
-
-// The first pixel of rows [top, bottom] that differs, as a readable text;
-// empty when the rows are the same.
-inline std::string screen_diff(const Screen &want, const Screen &got, int top = 0,
-                               int bottom = 479)
-{
-    for (int y = top; y <= bottom; y++)
-        for (int x = 0; x < 640; x++)
-            if (want[y * 640 + x] != got[y * 640 + x])
-                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") was colour " +
-                       std::to_string(want[y * 640 + x]) + ", is " +
-                       std::to_string(got[y * 640 + x]);
-    return "";
 }
 
 class ViewerTest : public testing::Test

@@ -15,7 +15,8 @@
 #include "headless.h"
 #include "screen.h"
 
-namespace {
+namespace
+{
 
 typedef std::vector<unsigned char> shot;
 
@@ -41,8 +42,8 @@ std::string pixel_is(int x, int y, int want)
     const int got = headless_pixel(x, y);
     if (got == want)
         return "";
-    return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") is " +
-           std::to_string(got) + ", want " + std::to_string(want);
+    return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") is " + std::to_string(got) +
+           ", want " + std::to_string(want);
 }
 
 /* a busy background, so that a drawing that touches the wrong pixel shows */
@@ -56,15 +57,12 @@ void noise(unsigned seed)
 
 int count_color(int color)
 {
-    int n = 0;
-    for (int y = 0; y < SCREEN_H; y++)
-        for (int x = 0; x < SCREEN_W; x++)
-            n += headless_pixel(x, y) == color;
-    return n;
+    return (int)std::count(&screen[0][0], &screen[0][0] + SCREEN_W * SCREEN_H, color);
 }
 
-class Screen : public ::testing::Test {
-protected:
+class Screen : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         int driver = DETECT, mode = 0;
@@ -140,8 +138,8 @@ TEST_F(Screen, GraphresultReportsOnceAndEveryCodeHasAText)
     setviewport(10, 10, 5, 5, 1); /* right of left: refused */
     EXPECT_EQ(graphresult(), grError);
     EXPECT_EQ(graphresult(), grOk) << "the call resets the result";
-    const int codes[] = {grOk, grNoInitGraph, grNotDetected, grInvalidDriver, grInvalidMode,
-                         grError, -99};
+    const int codes[] = {
+        grOk, grNoInitGraph, grNotDetected, grInvalidDriver, grInvalidMode, grError, -99};
     for (int c : codes) {
         const char *text = grapherrormsg(c);
         ASSERT_NE(text, nullptr);
@@ -220,8 +218,9 @@ TEST_F(Screen, LinesIncludeBothEndsAndHaveNoGaps)
                     continue;
                 const double dx = l[2] - l[0], dy = l[3] - l[1];
                 const double len = std::max(std::abs(dx), std::abs(dy));
-                const double t = len == 0 ? 0 : (std::abs(dx) >= std::abs(dy) ? (x - l[0]) / dx
-                                                                               : (y - l[1]) / dy);
+                const double t =
+                    len == 0 ? 0
+                             : (std::abs(dx) >= std::abs(dy) ? (x - l[0]) / dx : (y - l[1]) / dy);
                 const double ix = l[0] + t * dx, iy = l[1] + t * dy;
                 EXPECT_LE(std::abs(ix - x) + std::abs(iy - y), 0.5)
                     << "pixel (" << x << "," << y << ") is off the line";
@@ -343,12 +342,12 @@ TEST_F(Screen, TheScreenEdgesClipExactly)
                             continue;
                         visible += want == WHITE;
                         ASSERT_EQ(pixel_is(c.x + x, c.y + y, want), "")
-                            << "line (" << c.x << "," << c.y << ")-(" << c.x + dx << ","
-                            << c.y + dy << ")";
+                            << "line (" << c.x << "," << c.y << ")-(" << c.x + dx << "," << c.y + dy
+                            << ")";
                     }
                 ASSERT_EQ(count_color(WHITE), visible)
-                    << "no pixel elsewhere: line (" << c.x << "," << c.y << ")-(" << c.x + dx
-                    << "," << c.y + dy << ")";
+                    << "no pixel elsewhere: line (" << c.x << "," << c.y << ")-(" << c.x + dx << ","
+                    << c.y + dy << ")";
             }
 }
 
@@ -360,28 +359,45 @@ TEST_F(Screen, FarOffLinesAreClippedBeforeStepping)
     const struct {
         int x1, y1, x2, y2;
     } far[] = {
-        {INT_MIN, 240, INT_MAX, 240},          {320, INT_MIN, 320, INT_MAX},
-        {INT_MIN, INT_MIN, INT_MAX, INT_MAX},  {-1000000, -500000, 1000000, 500000},
-        {INT_MAX, INT_MIN, INT_MIN, INT_MAX},  {-40000, 100, 40000, 300},
-        {-(1 << 30), 0, 1 << 30, 479},         {INT_MIN, 5, INT_MIN + 1, INT_MAX},
+        {INT_MIN, 240, INT_MAX, 240},
+        {320, INT_MIN, 320, INT_MAX},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+        {-1000000, -500000, 1000000, 500000},
+        {INT_MAX, INT_MIN, INT_MIN, INT_MAX},
+        {-40000, 100, 40000, 300},
+        {-(1 << 30), 0, 1 << 30, 479},
+        {INT_MIN, 5, INT_MIN + 1, INT_MAX},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MIN + 1},
+        {INT_MIN, INT_MAX, INT_MAX, INT_MAX - 1},
+        {INT_MAX, INT_MIN, INT_MAX - 1, INT_MAX},
+        {INT_MIN, -1, INT_MAX, 1},
     };
-    for (auto &l : far) {
-        cleardevice();
-        line(l.x1, l.y1, l.x2, l.y2);
-        const double dx = (double)l.x2 - l.x1, dy = (double)l.y2 - l.y1;
-        for (int y = 0; y < SCREEN_H; y++)
-            for (int x = 0; x < SCREEN_W; x++) {
-                if (headless_pixel(x, y) != WHITE)
-                    continue;
-                /* distance along the minor axis from the ideal line */
-                const double off = std::abs(dx) >= std::abs(dy)
-                                       ? std::abs(l.y1 + (x - (double)l.x1) * dy / dx - y)
-                                       : std::abs(l.x1 + (y - (double)l.y1) * dx / dy - x);
-                ASSERT_LE(off, 0.5 + 1e-6)
-                    << "pixel (" << x << "," << y << ") of line (" << l.x1 << "," << l.y1 << ")-("
-                    << l.x2 << "," << l.y2 << ")";
-            }
-    }
+    /* the full screen, and a one-pixel viewport in the far corner without
+     * clipping, whose offset pushes the ends beyond the int range */
+    const viewporttype views[] = {{0, 0, 639, 479, 1}, {639, 479, 639, 479, 0}};
+    for (auto &v : views)
+        for (auto &l : far) {
+            setviewport(0, 0, 639, 479, 1);
+            cleardevice();
+            setviewport(v.left, v.top, v.right, v.bottom, v.clip);
+            line(l.x1, l.y1, l.x2, l.y2);
+            const double x1 = (double)l.x1 + v.left, y1 = (double)l.y1 + v.top;
+            const double dx = (double)l.x2 - l.x1, dy = (double)l.y2 - l.y1;
+            for (int y = 0; y < SCREEN_H; y++)
+                for (int x = 0; x < SCREEN_W; x++) {
+                    if (headless_pixel(x, y) != WHITE)
+                        continue;
+                    /* distance along the minor axis from the ideal line */
+                    const double off = std::abs(dx) >= std::abs(dy)
+                                           ? std::abs(y1 + (x - x1) * dy / dx - y)
+                                           : std::abs(x1 + (y - y1) * dx / dy - x);
+                    ASSERT_LE(off, 0.5 + 1e-6)
+                        << "pixel (" << x << "," << y << ") of line (" << l.x1 << "," << l.y1
+                        << ")-(" << l.x2 << "," << l.y2 << ") in viewport at (" << v.left << ","
+                        << v.top << ")";
+                }
+        }
+    setviewport(0, 0, 639, 479, 1);
     cleardevice();
     line(INT_MIN, 240, INT_MAX, 240);
     EXPECT_EQ(count_color(WHITE), 640) << "the horizontal line crosses the whole screen";
@@ -440,7 +456,9 @@ TEST_F(Screen, RectangleIsFourLines)
 {
     const struct {
         int style, mode;
-    } kinds[] = {{SOLID_LINE, COPY_PUT}, {DOTTED_LINE, COPY_PUT}, {DOTTED_LINE, XOR_PUT},
+    } kinds[] = {{SOLID_LINE, COPY_PUT},
+                 {DOTTED_LINE, COPY_PUT},
+                 {DOTTED_LINE, XOR_PUT},
                  {SOLID_LINE, XOR_PUT}};
     for (auto &k : kinds) {
         noise(5);
@@ -497,8 +515,7 @@ TEST_F(Screen, ExclusiveOrTwiceRestoresEveryPixel)
             line(x1, y1, x2, y2);
             line(x1, y1, x2, y2);
             ASSERT_EQ(differ(take(), before), "")
-                << "line (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") style "
-                << style;
+                << "line (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") style " << style;
         }
     }
     /* a cross-hair drawn twice in a clipping viewport */
@@ -639,7 +656,8 @@ TEST_F(Screen, TextDrawsOnlyTheGlyphsSetPixels)
         for (int row = 0; row < 8; row++)
             for (int col = 0; col < 8; col++) {
                 const int x = 101 + 8 * k + col, y = 53 + row;
-                const int want = (g[row] >> (7 - col)) & 1 ? (int)LIGHTGREEN : before[y * SCREEN_W + x];
+                const int want =
+                    (g[row] >> (7 - col)) & 1 ? (int)LIGHTGREEN : before[y * SCREEN_W + x];
                 ASSERT_EQ(pixel_is(x, y, want), "") << "character '" << text[k] << "'";
             }
     }
@@ -805,7 +823,8 @@ TEST_F(Screen, ImagesAcrossTheScreenEdgeAreCutSafely)
     putimage(100, 100, block.data(), COPY_PUT);
     for (int y = 0; y < 20; y++)
         for (int x = 0; x < 20; x++) {
-            const int want = x >= 10 && y >= 10 ? before[(y - 10) * SCREEN_W + (x - 10)] : (int)BLACK;
+            const int want =
+                x >= 10 && y >= 10 ? before[(y - 10) * SCREEN_W + (x - 10)] : (int)BLACK;
             ASSERT_EQ(pixel_is(100 + x, 100 + y, want), "");
         }
     /* put partly or wholly off the screen: only the visible part lands */
@@ -848,11 +867,24 @@ TEST(TruncPixel, TruncatesTowardZeroAndSaturates)
         double v;
         int want;
     } cases[] = {
-        {0.0, 0},           {-0.0, 0},          {0.999, 0},        {-0.999, 0},
-        {2.7, 2},           {-2.7, -2},         {613.0, 613},      {lim - 1, (1 << 30) - 1},
-        {lim, 1 << 30},     {lim + 0.5, 1 << 30}, {-lim, -(1 << 30)}, {1e300, 1 << 30},
-        {-1e300, -(1 << 30)}, {INFINITY, 1 << 30}, {-INFINITY, -(1 << 30)}, {NAN, 0},
-        {4e9, 1 << 30},     {-4e9, -(1 << 30)},
+        {0.0, 0},
+        {-0.0, 0},
+        {0.999, 0},
+        {-0.999, 0},
+        {2.7, 2},
+        {-2.7, -2},
+        {613.0, 613},
+        {lim - 1, (1 << 30) - 1},
+        {lim, 1 << 30},
+        {lim + 0.5, 1 << 30},
+        {-lim, -(1 << 30)},
+        {1e300, 1 << 30},
+        {-1e300, -(1 << 30)},
+        {INFINITY, 1 << 30},
+        {-INFINITY, -(1 << 30)},
+        {NAN, 0},
+        {4e9, 1 << 30},
+        {-4e9, -(1 << 30)},
     };
     for (auto &c : cases)
         EXPECT_EQ(trunc_pixel(c.v), c.want) << "trunc_pixel(" << c.v << ")";
@@ -948,10 +980,9 @@ TEST_F(Screen, ThePngHoldsThePaletteColours)
         for (int y : {0, 479})
             for (int x : {c * 40, c * 40 + 39}) {
                 const unsigned char *p = &rgb[(y * SCREEN_W + x) * 3];
-                EXPECT_TRUE(p[0] == palette[c][0] && p[1] == palette[c][1] &&
-                            p[2] == palette[c][2])
-                    << "pixel (" << x << "," << y << ") colour " << c << " is " << (int)p[0]
-                    << "," << (int)p[1] << "," << (int)p[2];
+                EXPECT_TRUE(p[0] == palette[c][0] && p[1] == palette[c][1] && p[2] == palette[c][2])
+                    << "pixel (" << x << "," << y << ") colour " << c << " is " << (int)p[0] << ","
+                    << (int)p[1] << "," << (int)p[2];
             }
     const std::string nowhere = ::testing::TempDir() + "no-such-dir/x.png";
     EXPECT_EQ(headless_write_png(nowhere.c_str()), -1);

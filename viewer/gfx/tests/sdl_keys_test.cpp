@@ -6,7 +6,8 @@
 
 #include "sdl_keys.h"
 
-namespace {
+namespace
+{
 
 SDL_Event key(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
 {

@@ -1,11 +1,11 @@
 #!/bin/sh
 # The SDL window on a 1280x1024 X screen: it must show the known picture at
-# scale 2, pixel for pixel as the headless screen renders it, turn real key
-# presses into the PC key codes, and end the program with status 0 when the
-# window is closed.
-# usage: sdl_window_test.sh PICTURE_WINDOW PICTURE_PNG PNG_COMPARE CLOSE WORKDIR
+# scale 2, pixel for pixel as the headless screen renders it, show it again
+# after being covered, turn real key presses into the PC key codes, and end
+# the program with status 0 when the window is closed.
+# usage: sdl_window_test.sh PICTURE_WINDOW PICTURE_PNG PNG_COMPARE X_WINDOW WORKDIR
 set -u
-window=$1 png=$2 compare=$3 close=$4 dir=$5
+window=$1 png=$2 compare=$3 xwindow=$4 dir=$5
 mkdir -p "$dir" && cd "$dir" || exit 1
 rm -f out.txt err.txt shot.png ref.png
 
@@ -34,13 +34,16 @@ start
 "$png" ref.png || fail "the headless rendering could not be written"
 
 # the X server may take a moment to show what was presented
-same=no
-for try in 1 2 3 4 5; do
-    import -window "$id" shot.png && "$compare" shot.png ref.png 2 >compare.txt && same=yes
-    [ $same = yes ] && break
-    sleep 0.5
-done
-[ $same = yes ] || fail "window and headless screen differ: $(cat compare.txt)"
+shows_picture() {
+    for try in 1 2 3 4 5; do
+        import -window "$id" shot.png && "$compare" shot.png ref.png 2 >compare.txt && return 0
+        sleep 0.5
+    done
+    return 1
+}
+shows_picture || fail "window and headless screen differ: $(cat compare.txt)"
+"$xwindow" cover "$id" || fail "could not cover the window"
+shows_picture || fail "after being covered, window and headless screen differ: $(cat compare.txt)"
 
 xdotool mousemove --window "$id" 100 100
 xdotool key a A Return ctrl+a Up ctrl+Right F1 Tab BackSpace Delete Escape
@@ -52,9 +55,10 @@ want="key 97 key 65 key 13 key 1 key 328 key 372 key 315 key 9 key 8 key 339 key
 [ "$got" = "$want" ] || fail "keys: got '$got', want '$want'"
 
 start
-"$close" "$id" || fail "could not ask the window to close"
+"$xwindow" close "$id" || fail "could not ask the window to close"
 wait "$pid"
 status=$?
 [ $status -eq 0 ] || fail "closing the window: status $status"
 grep -q '^key' out.txt && fail "closing the window gave a key"
-echo "window equals the headless screen at scale 2; keys as expected; closes with status 0"
+echo "window equals the headless screen at scale 2, also after being covered;" \
+    "keys as expected; closes with status 0"

@@ -1,0 +1,70 @@
+/* A curbo page on the headless screen: five papers of 400 points with
+ * markers, axes and legend as the main loop draws them after an axis
+ * change (screen and marker table cleared, every curve plotted), and the
+ * redraw after a page switch (frame, axes and legend over the curves). */
+#include <cmath>
+#include <cstdio>
+
+#include <benchmark/benchmark.h>
+
+#include "curbo.h"
+#include "gfx.h"
+
+static void five_papers(void)
+{
+    gr_init();
+    markers_init();
+    init_data();
+    for (int p = 0; p < MAXGRAPHS; p++) {
+        grstrc &g = graphs[p];
+        g.points_nb = MAXPOINTS;
+        snprintf(g.name, sizeof g.name, "curve%d.dat", p + 1);
+        for (int k = 0; k < MAXPOINTS; k++) {
+            g.x[k] = k * 0.25;
+            g.y[k] = 50 + (30 - 5 * p) * std::sin(k / (20.0 + 7 * p)) + 8 * p - 16;
+        }
+        paperstrc &pp = papers[p];
+        pp = paperstrc{};
+        pp.on_screen = (int16_t)p;
+        pp.nr_int_x = pp.nr_int_y = 4;
+        pp.show_axe = p == 0;
+        pp.marker = (uint8_t)(p + 1);
+        pp.x_transform = pp.x_transforminv = normal;
+        pp.y_transform = pp.y_transforminv = normal;
+        pp.xzmin = pp.yzmin = 0;
+        pp.xzmax = pp.yzmax = 100;
+    }
+    actpaper = 0;
+}
+
+static void BM_full_page(benchmark::State &state)
+{
+    five_papers();
+    for (auto _ : state) {
+        regen_flag = 1;
+        gr_clear();
+        gr_doit(MAXGRAPHS, 0);
+    }
+}
+BENCHMARK(BM_full_page)->Unit(benchmark::kMicrosecond);
+
+static void BM_redraw_without_curves(benchmark::State &state)
+{
+    five_papers();
+    gr_clear();
+    gr_doit(MAXGRAPHS, 0);
+    for (auto _ : state) {
+        regen_flag = 0;
+        gr_doit(MAXGRAPHS, 0);
+    }
+}
+BENCHMARK(BM_redraw_without_curves)->Unit(benchmark::kMicrosecond);
+
+/* the clear that precedes every full page, for reading the figure above */
+static void BM_clear_only(benchmark::State &state)
+{
+    five_papers();
+    for (auto _ : state)
+        gr_clear();
+}
+BENCHMARK(BM_clear_only)->Unit(benchmark::kMicrosecond);

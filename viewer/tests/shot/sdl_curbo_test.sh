@@ -1,0 +1,78 @@
+#!/bin/sh
+# The real curbo in its SDL window on a 1280x1024 X screen (scale 2): after
+# a key script typed with xdotool, the window must show exactly what
+# curbo-shot writes for the same script. Closing the window in the middle of
+# the cursor or of the dialog ends the program with status 0, and so does
+# Esc in the main menu.
+# usage: sdl_curbo_test.sh CURBO CURBO_SHOT PNG_COMPARE X_WINDOW DATA_DIR WORKDIR
+set -u
+curbo=$1 shot=$2 compare=$3 xwindow=$4 data=$5 dir=$6
+mkdir -p "$dir" || exit 1
+cd "$data" || exit 1
+files="unda.dat crestere.dat rampa.dat"
+pid=
+
+fail() {
+    echo "$1"
+    cat "$dir/err.txt" 2>/dev/null
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    exit 1
+}
+
+# the window must come to show REFERENCE (the X server may lag behind)
+shows() {
+    tries=0
+    until import -window "$id" "$dir/window.png" 2>/dev/null &&
+        "$compare" "$dir/window.png" "$1" 2 >"$dir/compare.txt"; do
+        tries=$((tries + 1))
+        [ $tries -le 40 ] || fail "$2: window and curbo-shot differ: $(cat "$dir/compare.txt")"
+        sleep 0.25
+    done
+}
+
+# starts curbo on the files and waits for its first page
+start() {
+    "$shot" "$dir/start.png" $files 2>/dev/null || fail "curbo-shot could not draw the start"
+    # shellcheck disable=SC2086
+    "$curbo" $files >"$dir/out.txt" 2>"$dir/err.txt" &
+    pid=$!
+    id=$(timeout 20 xdotool search --sync --name '^curbo$' | head -n 1)
+    [ -n "$id" ] || fail "no window titled curbo"
+    shows "$dir/start.png" "start"
+    xdotool mousemove --window "$id" 100 100
+}
+
+ends_with() {
+    wait "$pid"
+    status=$?
+    pid=
+    [ "$status" -eq "$1" ] || fail "$2: status $status, not $1"
+}
+
+# the cursor stepping against a zoomed frame, then the window closed
+start
+"$shot" --keys "x 2 Enter 6 Enter Down Enter Enter Enter c Right Right Ctrl+Right" \
+    "$dir/ref.png" $files 2>/dev/null || fail "curbo-shot failed"
+xdotool key x 2 Return 6 Return Down Return Return Return c Right Right ctrl+Right
+shows "$dir/ref.png" "cursor on a zoomed frame"
+"$xwindow" close "$id" || fail "could not ask the window to close"
+ends_with 0 "window closed in the cursor"
+
+# the dialog with a typed value, then Esc in the dialog and in the menu
+start
+"$shot" --keys "Right y 0 Enter 40 Enter Down 3" "$dir/ref.png" $files 2>/dev/null ||
+    fail "curbo-shot failed"
+xdotool key Right y 0 Return 4 0 Return Down 3
+shows "$dir/ref.png" "dialog with typed values"
+xdotool key Escape Escape
+ends_with 0 "Esc in the dialog and the menu"
+
+# the window closed in the middle of the dialog
+start
+xdotool key x 5
+"$shot" --keys "x 5" "$dir/ref.png" $files 2>/dev/null || fail "curbo-shot failed"
+shows "$dir/ref.png" "dialog open"
+"$xwindow" close "$id" || fail "could not ask the window to close"
+ends_with 0 "window closed in the dialog"
+
+echo "curbo's window equals curbo-shot's picture at scale 2; every way out ends with 0"

@@ -1,0 +1,319 @@
+// curbo-shot end to end: curbo's messages, streams and exit statuses, the
+// tool's own key-script errors, and the screens after key scripts, compared
+// with each other and with goldens made by curbo-shot itself. Runs in the
+// data folder, so the legend shows short names.
+// Set CURBO_SHOT_UPDATE=1 to write the goldens anew (then look at them).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+extern char **environ;
+
+namespace
+{
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path &p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Each test has a folder of its own: CTest runs them side by side.
+fs::path scratch_dir;
+
+// Runs a program with its standard streams caught in files.
+Result run(const std::vector<std::string> &args)
+{
+    const fs::path out = scratch_dir / "stdout.txt";
+    const fs::path err = scratch_dir / "stderr.txt";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    Result r;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+        int st;
+        waitpid(pid, &st, 0);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
+// curbo-shot [--keys KEYS] OUT FILES...
+Result shot(const std::string &out, const std::string &keys, const std::vector<std::string> &files,
+            bool with_keys = true)
+{
+    std::vector<std::string> args = {CURBO_SHOT};
+    if (with_keys)
+        args.insert(args.end(), {"--keys", keys});
+    args.push_back(out);
+    args.insert(args.end(), files.begin(), files.end());
+    return run(args);
+}
+
+// Empty when the pictures are the same, else png_compare's first difference.
+std::string png_diff(const fs::path &got, const fs::path &want)
+{
+    Result r = run({PNG_COMPARE, got.string(), want.string(), "1"});
+    return r.status == 0 ? "" : r.out + r.err;
+}
+
+const char wait_message[] = "\n    Asteptati, va rog, initializez datele.\n";
+const std::vector<std::string> three = {"unda.dat", "crestere.dat", "rampa.dat"};
+
+class ShotTest : public testing::Test
+{
+  protected:
+    fs::path home;
+
+    void SetUp() override
+    {
+        home = fs::current_path();
+        const testing::TestInfo *t = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(t->test_suite_name()) + "." + t->name();
+        for (char &ch : name)
+            if (!isalnum((unsigned char)ch) && ch != '.')
+                ch = '_';
+        scratch_dir = fs::path(SCRATCH_DIR) / name;
+        fs::create_directories(scratch_dir);
+        fs::current_path(DATA_DIR);
+    }
+    void TearDown() override
+    {
+        fs::current_path(home);
+    }
+
+    static fs::path scratch(const std::string &name)
+    {
+        return scratch_dir / name;
+    }
+};
+
+struct MessageCase {
+    const char *what;
+    std::vector<std::string> files;
+    std::string out, err;
+    int status;
+};
+
+void PrintTo(const MessageCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+const MessageCase message_cases[] = {
+    {"no file", {}, "curbo - Nici un fisier\n", "", 1},
+    {"eleven names, refused before any is opened",
+     {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"},
+     "curbo - Prea multe fisiere\n",
+     "",
+     1},
+    {"no file reads",
+     {"lipsa.dat", "fara_sfarsit.dat"},
+     "curbo -  Nici un fisier corect",
+     std::string(wait_message) + "lipsa.dat: No such file or directory\n",
+     1},
+    {"a good file among bad ones",
+     {"lipsa.dat", "rampa.dat", "fara_sfarsit.dat"},
+     "",
+     std::string(wait_message) + "lipsa.dat: No such file or directory\n",
+     0},
+    {"more than five good files",
+     {"unda.dat", "unda.dat", "unda.dat", "lipsa.dat", "unda.dat", "rampa.dat", "rampa.dat",
+      "crestere.dat"},
+     "",
+     std::string(wait_message) + "lipsa.dat: No such file or directory\n" +
+         "curbo - Maxim 5 grafice, nu se afiseaza: rampa.dat crestere.dat\n",
+     0},
+};
+
+class Messages : public ShotTest, public testing::WithParamInterface<MessageCase>
+{
+};
+
+// Esc ends the main loop; the screen is written on every way out.
+TEST_P(Messages, AsCurboPrintsThemWithItsStatus)
+{
+    const MessageCase &c = GetParam();
+    fs::remove(scratch("msg.png"));
+    Result r = shot(scratch("msg.png").string(), "Esc", c.files);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(fs::exists(scratch("msg.png"))) << "no screen written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shot, Messages, testing::ValuesIn(message_cases));
+
+TEST_F(ShotTest, WaitingWithNoKeyLeftWritesTheScreenAndEndsWithZero)
+{
+    fs::remove(scratch("wait.png"));
+    Result r = shot(scratch("wait.png").string(), "", {"rampa.dat"}, false);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, wait_message);
+    EXPECT_TRUE(fs::exists(scratch("wait.png")));
+}
+
+struct ToolErrorCase {
+    std::vector<std::string> args;
+    std::string err;
+};
+
+TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
+{
+    const std::string usage = "usage: curbo-shot [--keys \"KEYS\"] OUT.png FILE...\n";
+    const std::string out = scratch("bad.png").string();
+    const ToolErrorCase cases[] = {
+        {{}, usage},
+        {{"--keys"}, usage},
+        {{"--keys", "Esc"}, usage},
+        {{"--key", "Esc", out, "rampa.dat"}, usage},
+        {{"--keys", "x Escape", out, "rampa.dat"}, "curbo-shot: unknown key name \"Escape\"\n"},
+        {{"--keys", "esc", out, "rampa.dat"}, "curbo-shot: unknown key name \"esc\"\n"},
+        {{"--keys", "ENTER", out, "rampa.dat"}, "curbo-shot: unknown key name \"ENTER\"\n"},
+        {{"--keys", "Ctrl+Up", out, "rampa.dat"}, "curbo-shot: unknown key name \"Ctrl+Up\"\n"},
+        {{"--keys", "F11", out, "rampa.dat"}, "curbo-shot: unknown key name \"F11\"\n"},
+        {{"--keys", "PgDown", out, "rampa.dat"}, "curbo-shot: unknown key name \"PgDown\"\n"},
+        {{"--keys", "x Up Up LOG Log", out, "rampa.dat"}, "curbo-shot: unknown key name \"Log\"\n"},
+    };
+    for (const ToolErrorCase &c : cases) {
+        std::vector<std::string> args = {CURBO_SHOT};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = run(args);
+        std::string line;
+        for (const std::string &a : c.args)
+            line += " " + a;
+        EXPECT_EQ(r.status, 2) << line;
+        EXPECT_EQ(r.err, c.err) << line;
+        EXPECT_EQ(r.out, "") << line;
+    }
+}
+
+TEST_F(ShotTest, ScreenThatCannotBeWrittenEndsWithTwo)
+{
+    Result r = shot(scratch("no/such/dir/x.png").string(), "", {"rampa.dat"}, false);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("x.png"), std::string::npos) << r.err;
+}
+
+// Key scripts whose screens must be the same, pixel for pixel.
+struct SameCase {
+    const char *what;
+    std::vector<std::string> files;
+    const char *keys, *same_as;
+};
+
+void PrintTo(const SameCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+const SameCase same_cases[] = {
+    {"the cursor leaves the picture as it was", three, "c Right Ctrl+Right Left Esc", ""},
+    {"a dialog left with Esc redraws the same page", three, "x 5 Enter Esc", ""},
+    {"a dialog confirmed unchanged redraws the same page", three,
+     "y Enter Enter Down Enter Enter Enter", ""},
+    {"switching away and back shows the first page again", three, "Right Right Right", ""},
+    {"Ctrl+Left switches as Left does", three, "Ctrl+Left", "Left"},
+    {"Ctrl+Right switches as Right does", three, "Ctrl+Right", "Right"},
+    {"with one paper the arrows keep it", {"rampa.dat"}, "Left Right Ctrl+Left", ""},
+    {"keys outside the menu are ignored", three, "F1 Home q Enter Space 7", ""},
+    {"C on a graph without points changes nothing", {"gol.dat", "rampa.dat"}, "c", ""},
+    // the key names reach the line editor as the keys they name
+    {"Right then BS deletes the field's one character", three, "x Right BS", "x BS"},
+    {"Right Left Del deletes it too", three, "x Right Left Del", "x BS"},
+    {"Space is a character", three, "x Space BS", "x BS"},
+    {"PgUp PgDn Home End F10 are keys the editor ignores", three, "x Right PgUp PgDn Home End F10",
+     "x Right"},
+    {"lower-case x opens the dialog", three, "x", "X"},
+    {"lower-case y opens the dialog", three, "y", "Y"},
+    {"lower-case c starts the cursor", three, "c Right", "C Right"},
+};
+
+class SameScreens : public ShotTest, public testing::WithParamInterface<SameCase>
+{
+};
+
+TEST_P(SameScreens, AreEqual)
+{
+    const SameCase &c = GetParam();
+    Result a = shot(scratch("a.png").string(), c.keys, c.files);
+    Result b = shot(scratch("b.png").string(), c.same_as, c.files);
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(png_diff(scratch("a.png"), scratch("b.png")), "")
+        << "\"" << c.keys << "\" against \"" << c.same_as << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shot, SameScreens, testing::ValuesIn(same_cases));
+
+// Screens whose picture is the point, against goldens in golden/.
+struct GoldenCase {
+    const char *golden;
+    const char *keys;
+};
+
+void PrintTo(const GoldenCase &c, std::ostream *os)
+{
+    *os << c.golden;
+}
+
+const GoldenCase golden_cases[] = {
+    {"start", ""},
+    {"page_switch", "Right"},
+    {"dialog_typed", "x 0 Enter 10 Enter Down 5 Enter log"},
+    {"dialog_confirmed", "x 2 Enter 6 Enter Down Enter Enter Enter"},
+    {"y_dialog_log", "y Enter Enter Down Enter log Enter Enter"},
+    {"cursor_zoomed", "x 2 Enter 6 Enter Down Enter Enter Enter c Right Right Ctrl+Right"},
+    {"cursor_end_of_frame", "Right x 2 Enter 6 Enter Down Enter Enter Enter c Ctrl+Right "
+                            "Ctrl+Right Ctrl+Right Ctrl+Right Right"},
+};
+
+class Goldens : public ShotTest, public testing::WithParamInterface<GoldenCase>
+{
+};
+
+TEST_P(Goldens, MatchTheStoredPicture)
+{
+    const GoldenCase &c = GetParam();
+    const fs::path got = scratch(std::string(c.golden) + ".png");
+    const fs::path want = fs::path(GOLDEN_DIR) / (std::string(c.golden) + ".png");
+    Result r = shot(got.string(), c.keys, three);
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (getenv("CURBO_SHOT_UPDATE") != nullptr) {
+        fs::copy_file(got, want, fs::copy_options::overwrite_existing);
+        GTEST_SKIP() << "wrote " << want;
+    }
+    EXPECT_EQ(png_diff(got, want), "") << "keys \"" << c.keys << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shot, Goldens, testing::ValuesIn(golden_cases));
+
+} // namespace
