@@ -2,15 +2,14 @@
 // point's horizontal line runs under the frame, through the value window.
 // Once the cursor has ended and the main loop has drawn the page again
 // without the curves, nothing of the cross-hair may be left on the screen.
+#include "pixels.h"
 #include "viewer_fixture.h"
 
 namespace {
 
 class CursorTrace : public ViewerTest {};
 
-// Disabled until the cursor leaves no trace: today the line's piece under
-// the value window is put back with the window's saved screen.
-TEST_F(CursorTrace, DISABLED_AStartPointBelowTheFrameLeavesNoTrace)
+TEST_F(CursorTrace, AStartPointBelowTheFrameLeavesNoTrace)
 {
     markers_init();
     // with y zoomed to 0..10 a unit is 39.9 rows: these land 12 to 32 rows
@@ -22,13 +21,13 @@ TEST_F(CursorTrace, DISABLED_AStartPointBelowTheFrameLeavesNoTrace)
         papers[0].yzmax = 10;
         gr_clear();
         gr_doit(1, 0);
-        const Screen before = screen_now();
+        const Snapshot before;
 
         push_keys({KEY_ESC});
         EXPECT_EQ(gr_cursor(), 0);
         gr_doit(1, 0); // the main loop's pass with regen_flag 0
         // the main loop draws its menu bar anew; all above it must match
-        EXPECT_EQ(screen_diff(before, screen_now(), 0, getmaxy() - 26), "")
+        EXPECT_EQ(box_diff(before, 0, 0, getmaxx(), getmaxy() - 26), "")
             << "first point at y = " << start;
     }
 }
