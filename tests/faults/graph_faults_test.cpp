@@ -96,34 +96,44 @@ TEST_F(GraphFaults, AGigabyteOnDiskIsRefusedAtOnce)
     }
 }
 
-// The file is there when the dialog shows it and gone when "&Desen Grafice"
-// comes to read it: the box says so and the curve on the screen stays.
+// The file is there when the dialog proposes it and gone when "&Desen
+// Grafice" comes to read it: the box says so and the curve shown stays.
 TEST_F(GraphFaults, AResultFileThatVanishesAfterTheDialog)
 {
     ShowWithPaintBox(600, 400);
-    LoadCurve("0,0\n10,1\n5,-1\n");
+    // loaded once from this name, so that the dialog proposes it again
+    LoadCurve("0,0\n10,1\n5,-1\n", "vanishing.dat");
     ASSERT_TRUE(CurveLoaded);
     const QImage Before = PaintBoxImage();
 
-    QString FullName = WriteFile(Folder, "vanishing.dat", "1,2\n3,4\n");
+    const QString FullName = Folder + "/vanishing.dat";
     auto *Timer = new QTimer;
     Timer->setInterval(5);
-    auto Answered = std::make_shared<bool>(false);
-    QObject::connect(Timer, &QTimer::timeout, [Timer, FullName, Answered] {
+    auto Polls = std::make_shared<int>(0);
+    auto Removed = std::make_shared<bool>(false);
+    // Accepts the proposal once the dialog shows it, then removes the file;
+    // gives up after two seconds, so that a test that fails cannot hang.
+    QObject::connect(Timer, &QTimer::timeout, [Timer, FullName, Polls, Removed] {
         auto *Dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!Dialog)
+        bool Ready = Dialog && Dialog->selectedFiles() == QStringList{FullName};
+        if (!Ready && ++*Polls < 400)
             return;
         Timer->stop();
         Timer->deleteLater();
-        Dialog->selectFile(FullName);
-        static_cast<QDialog *>(Dialog)->accept();
-        *Answered = QFile::remove(FullName);
+        if (!Dialog)
+            return;
+        if (!Ready) {
+            Dialog->reject();
+            return;
+        }
+        static_cast<QDialog *>(Dialog)->accept(); // QFileDialog hides it
+        *Removed = QFile::remove(FullName);
     });
     Timer->start();
     TBoxRecorder Recorder;
     Form1->Button3->click();
 
-    ASSERT_TRUE(*Answered) << "the dialog was answered and the file removed";
+    ASSERT_TRUE(*Removed) << "the dialog proposed the file and it was removed after the answer";
     ExpectOneBox(Recorder, CannotOpen);
     EXPECT_STREQ(Curve.FileName, "vanishing.dat");
     ASSERT_EQ(Curve.Count, 3) << "the points of the curve shown before";
