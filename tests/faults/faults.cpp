@@ -118,6 +118,17 @@ Filler random_bytes(uint32_t seed)
     };
 }
 
+uint64_t bytes_read_so_far()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    throw std::runtime_error("no rchar in /proc/self/io");
+}
+
 static std::string slurp(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

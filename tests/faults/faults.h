@@ -60,6 +60,9 @@ private:
 Filler digits();
 Filler random_bytes(uint32_t seed);
 
+// Bytes this process has taken in with read calls so far (all threads).
+uint64_t bytes_read_so_far();
+
 struct RunResult {
     bool exited = false;  // false: ended by a signal
     int status = -1;      // exit status, or the signal's number

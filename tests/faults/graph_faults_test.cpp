@@ -16,7 +16,7 @@ namespace {
 const QString CannotOpen = "Fisierul specificat nu poate fi deschis.";
 const QString ContentError = "Fisierul contine erori.";
 // the pipe's buffer and the reader's own, with room to spare
-const uint64_t StreamBound = 1 << 20;
+const uint64_t ReadBound = 1 << 20;
 
 class GraphFaults : public GraphTest {
 protected:
@@ -63,7 +63,7 @@ TEST_F(GraphFaults, AGigabyteStreamedIsRefusedAtOnce)
         Prefill();
         TBoxRecorder Recorder;
         EXPECT_EQ(Curve.ReadPoints(Name.c_str()), -1);
-        EXPECT_LT(Stream.written(), StreamBound) << "bytes fed before the reader stopped";
+        EXPECT_LT(Stream.written(), ReadBound) << "bytes fed before the reader stopped";
         ExpectOneBox(Recorder, ContentError);
         ExpectPrefillKept();
         std::remove(Name.c_str());
@@ -71,7 +71,7 @@ TEST_F(GraphFaults, AGigabyteStreamedIsRefusedAtOnce)
 }
 
 // Regular files of a gigabyte whose tail is a hole of NUL bytes: the
-// reader stops at the first line it cannot hold.
+// reader stops at the first line it cannot hold, having read little.
 TEST_F(GraphFaults, AGigabyteOnDiskIsRefusedAtOnce)
 {
     std::string Lines;
@@ -90,7 +90,9 @@ TEST_F(GraphFaults, AGigabyteOnDiskIsRefusedAtOnce)
         sparse_file(Path("big.dat"), Case.Head, GiB);
         Prefill();
         TBoxRecorder Recorder;
+        const uint64_t ReadBefore = bytes_read_so_far();
         EXPECT_EQ(Curve.ReadPoints("big.dat"), -1);
+        EXPECT_LT(bytes_read_so_far() - ReadBefore, ReadBound) << "bytes read";
         ExpectOneBox(Recorder, ContentError);
         ExpectPrefillKept();
     }
