@@ -14,8 +14,9 @@
 #include <stdexcept>
 #include <vector>
 
-class TApplication {
-public:
+class TApplication
+{
+  public:
     TApplication(int &argc, char **argv);
     ~TApplication();
 
@@ -34,7 +35,7 @@ public:
     void Terminate();
     void ShowException(const std::exception &E);
 
-private:
+  private:
     QApplication Qt;
     std::vector<std::unique_ptr<QWidget>> Forms;
 };

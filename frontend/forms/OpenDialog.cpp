@@ -5,9 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-TOpenDialog::TOpenDialog(QWidget *Owner) : QObject(Owner)
-{
-}
+TOpenDialog::TOpenDialog(QWidget *Owner) : QObject(Owner) {}
 
 // "description|pattern|description|pattern" becomes Qt's name filters, the
 // pattern in parentheses unless the description already ends with it.
@@ -20,7 +18,8 @@ static QStringList NameFilters(const QString &Filter)
         QString Pattern = Parts[I + 1];
         Pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
         QString Tail = QLatin1Char('(') + Pattern + QLatin1Char(')');
-        Filters << (Description.endsWith(Tail) ? Description : Description + QLatin1Char(' ') + Tail);
+        Filters << (Description.endsWith(Tail) ? Description
+                                               : Description + QLatin1Char(' ') + Tail);
     }
     return Filters;
 }

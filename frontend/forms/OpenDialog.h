@@ -10,8 +10,9 @@
 class QWidget;
 
 // Owned by its form.
-class TOpenDialog : public QObject {
-public:
+class TOpenDialog : public QObject
+{
+  public:
     explicit TOpenDialog(QWidget *Owner);
 
     QString Title;

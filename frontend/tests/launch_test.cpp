@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace
+{
 
-class LaunchTest : public GraphTest {
-protected:
+class LaunchTest : public GraphTest
+{
+  protected:
     // Copies the recording stub to Dir/Ruvo.exe.
     void InstallStub(const QString &Dir)
     {
@@ -40,7 +42,10 @@ protected:
         }
         return Texts;
     }
-    void SetInput(const char *Name) { std::strcpy(Form1->InputFileName, Name); }
+    void SetInput(const char *Name)
+    {
+        std::strcpy(Form1->InputFileName, Name);
+    }
 };
 
 const QString NotFound = "Calea catre fisier nu a fost gasita.";
@@ -65,8 +70,8 @@ TEST_F(LaunchTest, FailedStartsAreReportedByCause)
     } Cases[] = {
         {"missing", {}, {}, NotFound},
         {"not executable", "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner, BadFormat},
-        {"no program format", "just text\n",
-         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, BadFormat},
+        {"no program format", "just text\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner,
+         BadFormat},
     };
     SetInput("input.dat");
     for (const auto &Case : Cases) {
@@ -101,8 +106,8 @@ TEST_F(LaunchTest, SimulatorGetsTheNameAsOneArgumentInTheCurrentFolder)
     InstallStub(Folder);
     SetInput("my input; --all.dat");
     EXPECT_TRUE(Start().isEmpty());
-    EXPECT_EQ(Recorded(Folder), "cwd=" + Folder +
-                                    "\nargv[0]=Ruvo.exe\nargv[1]=my input; --all.dat\n");
+    EXPECT_EQ(Recorded(Folder),
+              "cwd=" + Folder + "\nargv[0]=Ruvo.exe\nargv[1]=my input; --all.dat\n");
 }
 
 TEST_F(LaunchTest, ExitStatusIsNotReported)

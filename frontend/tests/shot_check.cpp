@@ -52,12 +52,12 @@ int main(int argc, char **argv)
         PY[I] = OY + Pixel(22, PH - 20, 1, 0, YS[I]);
     }
     // One pixel of each frame edge, away from the curve.
-    const int Edges[][2] = {{Left, (Top + Bottom) / 2}, {Right, (Top + Bottom) / 2},
-                            {PX[1], Bottom}, {PX[2], Top}};
+    const int Edges[][2] = {
+        {Left, (Top + Bottom) / 2}, {Right, (Top + Bottom) / 2}, {PX[1], Bottom}, {PX[2], Top}};
     for (const auto &E : Edges) {
         QRgb Got = Shot.pixel(E[0], E[1]);
-        Expect(qRed(Got) < 40 && qGreen(Got) < 40 && qBlue(Got) < 40, "frame edge not black",
-               E[0], E[1], Got);
+        Expect(qRed(Got) < 40 && qGreen(Got) < 40 && qBlue(Got) < 40, "frame edge not black", E[0],
+               E[1], Got);
     }
     for (int I = 0; I < 4; ++I) {
         Expect(IsRed(Shot.pixel(PX[I], PY[I])), "line start not red", PX[I], PY[I],
@@ -79,7 +79,7 @@ int main(int argc, char **argv)
         ++Failures;
     }
     if (!Failures)
-        std::printf("screenshot matches: frame (%d, %d)-(%d, %d), curve inside\n", Left, Top,
-                    Right, Bottom);
+        std::printf("screenshot matches: frame (%d, %d)-(%d, %d), curve inside\n", Left, Top, Right,
+                    Bottom);
     return Failures ? 1 : 0;
 }
