@@ -1,0 +1,439 @@
+// Unit Main: main window, results reader, scaling, drawing and the cross-hair.
+// Leans on the form layer in forms/ and on decimal_prefix for number texts.
+#include "Main.h"
+
+#include "Fisier.h"
+#include "decimal.h"
+#include "forms/Application.h"
+#include "forms/FloatFormat.h"
+#include "forms/MessageBox.h"
+#include "forms/Spawn.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TForm1 *Form1 = nullptr;
+TCurveData Curve;
+
+int32_t CursorPixelX, CursorPixelY;
+int32_t CursorIndex;
+double XMax, YMax, XMin, YMin;
+bool CurveLoaded;
+
+static constexpr int Margin = 20;
+static constexpr double SearchStart = 1e11;
+static constexpr int LineCapacity = 511;   // characters of one line
+static constexpr int NumberCapacity = 255; // characters of the x or the y text
+static const QColor clRed(255, 0, 0), clGreen(0, 128, 0), clBlack(0, 0, 0), clWhite(255, 255, 255);
+static const char NoFile[] = "-no-file-";
+
+static const char TextCannotOpen[] = "Fisierul specificat nu poate fi deschis.";
+static const char TextReadError[] = "Eroare la citirea din fisier.";
+static const char TextContentError[] = "Fisierul contine erori.";
+
+// ---- results reader --------------------------------------------------------
+
+static bool IsDataCharacter(unsigned char C)
+{
+    return (C >= '0' && C <= '9') || C == '.' || C == '+' || C == '-' || C == ',' || C == 'e';
+}
+
+namespace
+{
+// The points of one read, kept apart until the whole file has passed.
+struct TPointList {
+    double X[MaxPoints];
+    double Y[MaxPoints];
+    int Count = 0;
+
+    // False for a line the record cannot hold as it stands: no comma, a number
+    // text too long for its buffer, or one line more than the capacity.
+    bool AddLine(std::string_view Line)
+    {
+        size_t Comma = Line.find(',');
+        if (Comma == std::string_view::npos || Comma > NumberCapacity ||
+            Line.size() - Comma - 1 > NumberCapacity || Count == MaxPoints)
+            return false;
+        X[Count] = decimal_prefix(Line.substr(0, Comma));
+        Y[Count] = decimal_prefix(Line.substr(Comma + 1));
+        ++Count;
+        return true;
+    }
+};
+} // namespace
+
+// Reads the whole file into Points; returns the text of the error box, or
+// null when the data ended well.
+static const char *ReadLines(int Fd, TPointList &Points)
+{
+    char Line[LineCapacity];
+    int Length = 0;
+    unsigned char Buffer[1 << 16];
+    for (;;) {
+        ssize_t Got = read(Fd, Buffer, sizeof Buffer);
+        if (Got < 0 && errno == EINTR)
+            continue;
+        if (Got < 0)
+            return TextReadError;
+        if (Got == 0)
+            return nullptr; // an unterminated last line is dropped
+        for (ssize_t K = 0; K < Got; ++K) {
+            unsigned char C = Buffer[K];
+            if (C == 26) // Ctrl-Z ends the data; the line it cuts is dropped
+                return nullptr;
+            if (C == '\r')
+                continue;
+            if (C == '\n') {
+                if (Length > 0 && !Points.AddLine(std::string_view(Line, Length)))
+                    return TextContentError;
+                Length = 0;
+            } else if (IsDataCharacter(C) && Length < LineCapacity) {
+                Line[Length++] = static_cast<char>(C);
+            } else {
+                return TextContentError;
+            }
+        }
+    }
+}
+
+int TCurveData::ReadPoints(const char *Name)
+{
+    int Fd = open(Name, O_RDONLY | O_CLOEXEC);
+    struct stat Info;
+    if (Fd >= 0 && (fstat(Fd, &Info) != 0 || S_ISDIR(Info.st_mode))) {
+        close(Fd);
+        Fd = -1;
+    }
+    if (Fd < 0) {
+        ErrorBox(TextCannotOpen);
+        return -1;
+    }
+    TPointList Points;
+    const char *Error = ReadLines(Fd, Points);
+    close(Fd);
+    if (Error) {
+        ErrorBox(Error);
+        return -1;
+    }
+    std::memcpy(X, Points.X, sizeof X);
+    std::memcpy(Y, Points.Y, sizeof Y);
+    Count = Points.Count;
+    return 0;
+}
+
+double TCurveData::MaxOf(int Count, const double *Values)
+{
+    double Result = -1e31;
+    for (int I = 0; I < Count; ++I)
+        if (Values[I] >= Result)
+            Result = Values[I];
+    return Result;
+}
+
+double TCurveData::MinOf(int Count, const double *Values)
+{
+    double Result = 1e31;
+    for (int I = 0; I < Count; ++I)
+        if (Values[I] <= Result)
+            Result = Values[I];
+    return Result;
+}
+
+// ---- scaling and drawing ---------------------------------------------------
+
+int32_t TCurveData::ValueToPixel(int32_t P, int32_t Q, double A, double B, double V)
+{
+    double R;
+    if (A == B) { // every value the same: put them in the middle
+        R = (double(P) + double(Q)) / 2;
+    } else {
+        double K = (double(Q) - double(P)) / (B - A);
+        double O = Q - B * K;
+        R = K * V + O;
+    }
+    // Far-off values stop at the ends of the pixel range instead of wrapping.
+    if (std::isnan(R))
+        return P;
+    if (R >= 2147483647.0)
+        return INT32_MAX;
+    if (R <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(R); // truncated toward zero
+}
+
+// White paint box, black frame.
+static void DrawEmptyPlot(TPaintBox *PaintBox)
+{
+    TCanvas *Canvas = PaintBox->Canvas;
+    Canvas->Pen.Style = psSolid;
+    Canvas->Brush.Color = clWhite;
+    Canvas->FillRect({0, 0, PaintBox->Width(), PaintBox->Height()});
+    Canvas->Pen.Color = clBlack;
+    Canvas->Rectangle(PaintBox->Left() + Margin, PaintBox->Top() + Margin,
+                      PaintBox->Width() - Margin, PaintBox->Height() - Margin);
+}
+
+void TCurveData::DrawCurve(TPaintBox *PaintBox)
+{
+    DrawEmptyPlot(PaintBox);
+    TCanvas *Canvas = PaintBox->Canvas;
+    Canvas->Pen.Color = clRed;
+    for (int I = 0; I + 1 < Count; ++I) {
+        Canvas->MoveTo(PixelX[I], PixelY[I]);
+        Canvas->LineTo(PixelX[I + 1], PixelY[I + 1]);
+    }
+}
+
+static void DrawCrossHair(TPaintBox *PaintBox, int CX, int CY)
+{
+    TCanvas *Canvas = PaintBox->Canvas;
+    Canvas->Pen.Color = clGreen;
+    Canvas->Pen.Style = psDash;
+    Canvas->MoveTo(CX, PaintBox->Height() - Margin);
+    Canvas->LineTo(CX, PaintBox->Top() + Margin);
+    Canvas->MoveTo(PaintBox->Left() + Margin, CY);
+    Canvas->LineTo(PaintBox->Width() - Margin, CY);
+}
+
+// ---- main window -----------------------------------------------------------
+
+// Keeps the text after the last '/' of a full name, which must fit the record.
+static void StoreBareName(char (&Target)[256], const QString &FullName)
+{
+    QByteArray Bare = QFile::encodeName(FullName.mid(FullName.lastIndexOf(QLatin1Char('/')) + 1));
+    if (Bare.size() >= qsizetype(sizeof Target))
+        throw std::runtime_error("Numele fisierului este prea lung: " + Bare.toStdString());
+    std::memcpy(Target, Bare.constData(), Bare.size() + 1);
+}
+
+TForm1::TForm1(QWidget *Owner) : TForm(Owner)
+{
+    SetCaption(QStringLiteral("Velmora"));
+    SetBorderlessMaximized();
+    setGeometry(238, 233, 352, 200);
+
+    const TKeyEvent KeyDown = [this](TObject *Sender, uint16_t &Key, TShiftState Shift) {
+        Button1KeyDown(Sender, Key, Shift);
+    };
+
+    Panel1 = new TPanel(this);
+    Panel1->resize(108, 200);
+    SetAlign(Panel1, TAlign::alRight);
+
+    Button1 = new TButton(Panel1);
+    Button1->setGeometry(4, 6, 100, 25);
+    Button1->SetCaption(QStringLiteral("&Incarca Fisierul"));
+    Button1->SetHint(QStringLiteral("Incarca fisierul de simulat"));
+    Button1->OnClick = [this](TObject *Sender) { Button1Click(Sender); };
+
+    Button2 = new TButton(Panel1);
+    Button2->setGeometry(4, 31, 100, 25);
+    Button2->SetCaption(QStringLiteral("&Start Simulare"));
+    Button2->SetHint(QStringLiteral("Ruleaza simularea "));
+    Button2->OnClick = [this](TObject *Sender) { Button2Click(Sender); };
+
+    Button3 = new TButton(Panel1);
+    Button3->setGeometry(4, 56, 100, 25);
+    Button3->SetCaption(QStringLiteral("&Desen Grafice"));
+    Button3->SetHint(QStringLiteral("Deseneaza graficele diversilor parametrii"));
+    Button3->OnClick = [this](TObject *Sender) { Button3Click(Sender); };
+
+    Bevel1 = new TBevel(Panel1);
+    Bevel1->setGeometry(4, 93, 100, 2);
+
+    Button5 = new TButton(Panel1);
+    Button5->setGeometry(4, 107, 100, 25);
+    Button5->SetCaption(QStringLiteral("I&esire"));
+    Button5->SetHint(QStringLiteral("Terminarea programului"));
+    Button5->OnClick = [this](TObject *Sender) { Button5Click(Sender); };
+
+    GroupBox2 = new TGroupBox(Panel1);
+    GroupBox2->setGeometry(3, 138, 104, 59);
+    GroupBox2->SetCaption(QStringLiteral("Cursoare"));
+
+    Label1 = new TLabel(GroupBox2);
+    Label1->setGeometry(11, 18, 86, 13);
+    Label1->SetCaption(QStringLiteral("X = "));
+
+    Label2 = new TLabel(GroupBox2);
+    Label2->setGeometry(11, 38, 88, 13);
+    Label2->SetCaption(QStringLiteral("Y = "));
+
+    Memo1 = new TMemo(Panel1);
+    Memo1->setGeometry(6, 201, 96, 50);
+    Memo1->setEnabled(false);
+    Memo1->SetLines({QStringLiteral("Velmora Graph"), QStringLiteral("curbele unei"),
+                     QStringLiteral("simulari Ruvo")});
+
+    Panel2 = new TPanel(this);
+    SetAlign(Panel2, TAlign::alClient);
+
+    PaintBox1 = new TPaintBox(Panel2);
+    SetAlign(PaintBox1, TAlign::alClient);
+    PaintBox1->setCursor(Qt::CrossCursor);
+    PaintBox1->OnMouseDown = [this](TObject *Sender, TMouseButton Button, TShiftState Shift, int X,
+                                    int Y) { PaintBox1MouseDown(Sender, Button, Shift, X, Y); };
+    PaintBox1->OnPaint = [this](TObject *Sender) { PaintBox1Paint(Sender); };
+
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->Title = QStringLiteral("Incarca Fisierul");
+    OpenDialog1->Filter = QStringLiteral("fisiere DAT(*.DAT)|*.DAT");
+
+    std::strcpy(InputFileName, NoFile);
+
+    CursorPixelX = -1;
+    CursorPixelY = -1;
+    Button1->OnKeyDown = KeyDown;
+    Button2->OnKeyDown = KeyDown;
+    Button3->OnKeyDown = KeyDown;
+    Button5->OnKeyDown = KeyDown;
+}
+
+void TForm1::Button1Click(TObject *)
+{
+    if (!OpenDialog1->Execute())
+        return;
+    StoreBareName(InputFileName, OpenDialog1->FileName);
+    Form2->SetCaption(QFile::decodeName(InputFileName));
+    Form2->Memo1->LoadFromFile(InputFileName);
+    Form2->Show();
+    Form2->BringToFront();
+}
+
+void TForm1::Button2Click(TObject *)
+{
+    if (std::strcmp(InputFileName, NoFile) == 0) {
+        ErrorBox("Nu ati specificat fisierul de simulat.", this);
+        return;
+    }
+    // The name goes as one argument, blanks and all.
+    char Program[] = "Ruvo.exe";
+    char *const Arguments[] = {Program, InputFileName, nullptr};
+    int Error = SpawnWait("./Ruvo.exe", Arguments);
+    const char *Text;
+    switch (Error) {
+    case 0:
+        return;
+    case ENOENT:
+        Text = "Calea catre fisier nu a fost gasita.";
+        break;
+    case ENOMEM:
+        Text = "Memorie insuficienta.";
+        break;
+    case EINVAL:
+        Text = "Argument invalid.";
+        break;
+    case E2BIG:
+        Text = "Prea multe argumente.";
+        break;
+    default: // ENOEXEC, a file without execute permission, any other failed start
+        Text = "Formatare eronata a comenzii.(rescrieti argumetul - INT MODE)";
+        break;
+    }
+    ErrorBox(Text, this);
+}
+
+static void ShowReadout(TForm1 *Form)
+{
+    Form->Label1->SetCaption(QStringLiteral("X = ") +
+                             FloatToStrExponent(Curve.X[CursorIndex], 4, 0));
+    Form->Label2->SetCaption(QStringLiteral("Y = ") +
+                             FloatToStrExponent(Curve.Y[CursorIndex], 4, 0));
+}
+
+void TForm1::Button3Click(TObject *)
+{
+    if (!OpenDialog1->Execute())
+        return;
+    StoreBareName(Curve.FileName, OpenDialog1->FileName);
+    if (Curve.ReadPoints(Curve.FileName) == -1)
+        return;
+    XMin = TCurveData::MinOf(Curve.Count, Curve.X);
+    XMax = TCurveData::MaxOf(Curve.Count, Curve.X);
+    YMin = TCurveData::MinOf(Curve.Count, Curve.Y);
+    YMax = TCurveData::MaxOf(Curve.Count, Curve.Y);
+    const int L = PaintBox1->Left(), T = PaintBox1->Top();
+    const int W = PaintBox1->Width(), H = PaintBox1->Height();
+    for (int I = 0; I < Curve.Count; ++I) {
+        Curve.PixelX[I] = TCurveData::ValueToPixel(L + Margin, W - Margin, XMin, XMax, Curve.X[I]);
+        Curve.PixelY[I] = TCurveData::ValueToPixel(T + Margin, H - Margin, YMax, YMin, Curve.Y[I]);
+    }
+    // The old cursor belongs to the old points.
+    CursorPixelX = -1;
+    CursorPixelY = -1;
+    CursorIndex = 0;
+    Label1->SetCaption(QStringLiteral("X = "));
+    Label2->SetCaption(QStringLiteral("Y = "));
+    Curve.DrawCurve(PaintBox1);
+    CurveLoaded = true;
+}
+
+void TForm1::Button5Click(TObject *)
+{
+    Application->Terminate();
+}
+
+// Puts the cross-hair on point CursorIndex and shows its values.
+static void PlaceCursor(TForm1 *Form)
+{
+    const int CX = Curve.PixelX[CursorIndex], CY = Curve.PixelY[CursorIndex];
+    Curve.DrawCurve(Form->PaintBox1);
+    DrawCrossHair(Form->PaintBox1, CX, CY);
+    ShowReadout(Form);
+    CursorPixelX = CX;
+    CursorPixelY = CY;
+}
+
+void TForm1::Button1KeyDown(TObject *, uint16_t &Key, TShiftState Shift)
+{
+    if (!CurveLoaded || CursorPixelX == -1 || CursorPixelY == -1)
+        return;
+    const bool Ctrl = Shift & ssCtrl;
+    if (Key == 'X') {
+        if (Ctrl)
+            CursorIndex = CursorIndex + 5 < Curve.Count ? CursorIndex + 5 : Curve.Count - 1;
+        else if (CursorIndex + 1 < Curve.Count)
+            ++CursorIndex;
+    } else if (Key == 'Z') {
+        if (Ctrl)
+            CursorIndex = CursorIndex - 5 >= 0 ? CursorIndex - 5 : 0;
+        else if (CursorIndex - 1 >= 0)
+            --CursorIndex;
+    }
+    PlaceCursor(this);
+}
+
+void TForm1::PaintBox1MouseDown(TObject *, TMouseButton Button, TShiftState, int X, int Y)
+{
+    if (Button != mbLeft || !CurveLoaded || Curve.Count == 0)
+        return;
+    double Best = SearchStart;
+    for (int I = 0; I < Curve.Count; ++I) {
+        // 64-bit differences and a floating-point sum: far-off pixels cannot overflow.
+        double DX = double(int64_t(Curve.PixelX[I]) - X);
+        double DY = double(int64_t(Curve.PixelY[I]) - Y);
+        double D = std::sqrt(DX * DX + DY * DY);
+        if (D <= Best) { // ties go to the later point
+            CursorIndex = I;
+            Best = D;
+        }
+    }
+    PlaceCursor(this);
+}
+
+void TForm1::PaintBox1Paint(TObject *)
+{
+    DrawEmptyPlot(PaintBox1);
+    if (CurveLoaded)
+        Curve.DrawCurve(PaintBox1);
+    if (CursorPixelX != -1 && CursorPixelY != -1)
+        DrawCrossHair(PaintBox1, CursorPixelX, CursorPixelY);
+}

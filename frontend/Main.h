@@ -1,0 +1,66 @@
+// Unit Main: the main window TForm1 with its commands, the plot data record
+// Curve with the results reader, and the plot and cursor state.
+#pragma once
+
+#include "forms/Bevel.h"
+#include "forms/Button.h"
+#include "forms/Form.h"
+#include "forms/GroupBox.h"
+#include "forms/Label.h"
+#include "forms/Memo.h"
+#include "forms/OpenDialog.h"
+#include "forms/PaintBox.h"
+#include "forms/Panel.h"
+
+#include <cstdint>
+
+constexpr int MaxPoints = 800;
+
+struct TCurveData {
+    char FileName[256];
+    double X[MaxPoints];
+    double Y[MaxPoints];
+    int32_t PixelX[MaxPoints];
+    int32_t PixelY[MaxPoints];
+    int32_t Count;
+
+    // 0 on success; -1 after an error box, with X, Y and Count unchanged.
+    int ReadPoints(const char *Name);
+    static double MaxOf(int Count, const double *Values);
+    static double MinOf(int Count, const double *Values);
+    static int32_t ValueToPixel(int32_t P, int32_t Q, double A, double B, double V);
+    void DrawCurve(TPaintBox *PaintBox);
+};
+
+extern TCurveData Curve;
+
+extern int32_t CursorPixelX, CursorPixelY; // -1 while no cursor is placed
+extern int32_t CursorIndex;
+extern double XMax, YMax, XMin, YMin;
+extern bool CurveLoaded;
+
+class TForm1 : public TForm
+{
+  public:
+    TPanel *Panel1, *Panel2;
+    TPaintBox *PaintBox1;
+    TButton *Button1, *Button2, *Button3, *Button5;
+    TOpenDialog *OpenDialog1;
+    TGroupBox *GroupBox2;
+    TLabel *Label1, *Label2;
+    TMemo *Memo1;
+    TBevel *Bevel1;
+    char InputFileName[256];
+
+    explicit TForm1(QWidget *Owner);
+
+    void Button1Click(TObject *Sender);
+    void Button2Click(TObject *Sender);
+    void Button3Click(TObject *Sender);
+    void Button5Click(TObject *Sender);
+    void Button1KeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void PaintBox1MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void PaintBox1Paint(TObject *Sender);
+};
+
+extern TForm1 *Form1;

@@ -1,0 +1,50 @@
+// Application object and the guarded call of every event handler.
+#include "Application.h"
+
+#include "Form.h"
+#include "MessageBox.h"
+
+TApplication *Application = nullptr;
+
+TApplication::TApplication(int &argc, char **argv) : Qt(argc, argv)
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    while (!Forms.empty())
+        Forms.pop_back(); // the main form goes last
+    Application = nullptr;
+}
+
+void TApplication::Run()
+{
+    if (!Forms.empty())
+        if (auto *MainForm = dynamic_cast<TForm *>(Forms.front().get()))
+            MainForm->Show();
+    QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    QCoreApplication::exit(0);
+}
+
+void TApplication::ShowException(const std::exception &E)
+{
+    ShowMessageBox(nullptr, Title, QString::fromLocal8Bit(E.what()));
+}
+
+void CallHandler(const std::function<void()> &Handler)
+{
+    try {
+        Handler();
+    } catch (const std::exception &E) {
+        if (Application)
+            Application->ShowException(E);
+    } catch (...) {
+        if (Application)
+            Application->ShowException(std::runtime_error("Exceptie necunoscuta."));
+    }
+}

@@ -1,0 +1,47 @@
+// The application object: owns the Qt application and the forms, runs the
+// message loop, and is the one place that calls event handlers, so that an
+// exception escaping a handler ends in the standard exception box and never
+// reaches Qt's event loop.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class TApplication
+{
+  public:
+    TApplication(int &argc, char **argv);
+    ~TApplication();
+
+    QString Title; // caption of the exception box
+
+    // Creates a parentless form; the first one created is the main form.
+    template <class T> void CreateForm(T *&Reference)
+    {
+        Reference = new T(nullptr);
+        // Closing the main form alone ends the program.
+        if (!Forms.empty())
+            Reference->setAttribute(Qt::WA_QuitOnClose, false);
+        Forms.emplace_back(Reference);
+    }
+    void Run();
+    void Terminate();
+    void ShowException(const std::exception &E);
+
+  private:
+    QApplication Qt;
+    std::vector<std::unique_ptr<QWidget>> Forms;
+};
+
+extern TApplication *Application;
+
+// Runs an event handler; an exception escaping it is shown in the standard
+// exception box and goes no further.
+void CallHandler(const std::function<void()> &Handler);

@@ -1,0 +1,55 @@
+// Canvas: an image that handlers draw on with a pen (colour, solid or dashed)
+// and a brush. Lines are one pixel wide, without antialiasing, and leave out
+// their end point; rectangles leave out their right column and bottom row.
+// Coordinates may lie far outside the image: everything is clipped.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+
+#include <cstdint>
+#include <functional>
+
+enum TPenStyle { psSolid, psDash };
+
+struct TPen {
+    QColor Color = Qt::black;
+    TPenStyle Style = psSolid;
+};
+
+struct TBrush {
+    QColor Color = Qt::white;
+};
+
+// Right and Bottom are exclusive.
+struct TRect {
+    int Left, Top, Right, Bottom;
+};
+
+class TCanvas
+{
+  public:
+    TPen Pen;
+    TBrush Brush;
+
+    void FillRect(const TRect &Rect);
+    void Rectangle(int X1, int Y1, int X2, int Y2);
+    void MoveTo(int X, int Y);
+    void LineTo(int X, int Y);
+
+    const QImage &Image() const
+    {
+        return Bitmap;
+    }
+    void SetSize(QSize Size);
+
+    std::function<void()> OnChange; // the owner shows the new picture
+
+  private:
+    void Fill(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom, QRgb Colour);
+    void Segment(int64_t X0, int64_t Y0, int64_t X1, int64_t Y1, bool WithEnd);
+    void Changed();
+
+    QImage Bitmap;
+    int PenX = 0, PenY = 0;
+};

@@ -1,0 +1,47 @@
+// Form: a top-level window with a caption, the button-face colour and the
+// small sans-serif font, optional borderless-maximized and stay-on-top styles,
+// a close event, aligned children, and outer size limits asked of the form.
+#pragma once
+
+#include "Controls.h"
+
+#include <QSize>
+#include <QWidget>
+
+enum TCloseAction { caHide };
+using TCloseEvent = std::function<void(TObject *Sender, TCloseAction &Action)>;
+
+// Outer window sizes, frame included.
+struct TMinMaxInfo {
+    QSize MinTrackSize;
+    QSize MaxTrackSize;
+};
+
+class TForm : public QWidget
+{
+  public:
+    explicit TForm(QWidget *Owner);
+
+    void SetCaption(const QString &Caption);
+    QString Caption() const;
+    void SetBorderlessMaximized();
+    void SetStayOnTop();
+    void Show();
+    void BringToFront();
+
+    TCloseEvent OnClose;
+
+    // Asked for the outer size limits each time the window is shown or its
+    // frame may have changed.
+    virtual void WMGetMinMaxInfo(TMinMaxInfo &Info);
+
+  protected:
+    void resizeEvent(QResizeEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
+    void moveEvent(QMoveEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+
+  private:
+    void ApplySizeLimits();
+    bool Maximized = false;
+};

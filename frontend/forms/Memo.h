@@ -1,0 +1,29 @@
+// Memo: a multi-line text box holding lines; read-only or disabled, word-wrapped,
+// with no scroll bar or a vertical one only, a caret that can be removed, and a
+// mouse-down event.
+#pragma once
+
+#include "Controls.h"
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+enum TScrollStyle { ssNone, ssVertical };
+
+class TMemo : public QPlainTextEdit
+{
+  public:
+    explicit TMemo(QWidget *Parent);
+
+    void SetScrollBars(TScrollStyle ScrollBars);
+    void SetLines(const QStringList &Lines);
+    // Replaces the text with the file's; an unreadable file throws and
+    // leaves the text as it was.
+    void LoadFromFile(const char *FileName);
+    void DestroyCaret();
+
+    TMouseEvent OnMouseDown;
+
+  protected:
+    void mousePressEvent(QMouseEvent *Event) override;
+};

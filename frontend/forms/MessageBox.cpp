@@ -1,0 +1,27 @@
+// Error boxes and their test hook.
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+static TMessageBoxHook Hook;
+
+void SetMessageBoxHook(TMessageBoxHook NewHook)
+{
+    Hook = std::move(NewHook);
+}
+
+void ShowMessageBox(QWidget *Owner, const QString &Caption, const QString &Text)
+{
+    QMessageBox Box(QMessageBox::Critical, Caption, Text, QMessageBox::Ok,
+                    Owner ? Owner : QApplication::activeWindow());
+    if (Hook)
+        Hook(Box);
+    else
+        Box.exec();
+}
+
+void ErrorBox(const char *Text, QWidget *Owner)
+{
+    ShowMessageBox(Owner, QStringLiteral("Eroare"), QString::fromUtf8(Text));
+}

@@ -1,0 +1,20 @@
+// Process start on posix_spawn, which reports a failed exec as its result.
+#include "Spawn.h"
+
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+int SpawnWait(const char *Path, char *const Argv[])
+{
+    pid_t Child;
+    int Error = posix_spawn(&Child, Path, nullptr, nullptr, Argv, environ);
+    if (Error != 0)
+        return Error;
+    int Status;
+    while (waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
+    }
+    return 0;
+}

@@ -1,0 +1,8 @@
+// Starting a program and waiting for it to end.
+#pragma once
+
+// Starts the program file Path (no search path) with the argument list Argv
+// (ending with a null pointer), inheriting environment, current directory
+// and open descriptors, and waits until it ends. Returns 0 once it has run,
+// whatever its exit status, or the error code of a failed start.
+int SpawnWait(const char *Path, char *const Argv[]);

@@ -1,0 +1,63 @@
+#!/bin/sh
+# Runs the real Graph on the virtual X server of xvfb-run, loads a curve with
+# "&Desen Grafice" through the real open dialog, checks a screenshot, and
+# ends the program with "I&esire".
+# Usage: graph_xvfb.sh GRAPH SHOT_CHECK WORK_FOLDER
+set -eu
+GRAPH=$1
+CHECK=$2
+WORK=$3
+rm -rf "$WORK"
+mkdir -p "$WORK"
+cd "$WORK"
+printf '0,0\r\n10,1\r\n20,0\r\n30,1\r\n40,0\r\n' > curve.dat
+
+"$GRAPH" > graph.log 2>&1 &
+PID=$!
+trap 'kill $PID 2>/dev/null || true' EXIT
+
+wait_for_window() {
+    n=0
+    until xdotool search --name "$1" > /dev/null 2>&1; do
+        n=$((n + 1))
+        if [ $n -gt 150 ]; then
+            echo "no window named $1"
+            cat graph.log
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+
+set -- $(xdotool getdisplaygeometry)
+W=$1
+H=$2
+PANEL=$((W - 108)) # the button panel's left edge
+
+wait_for_window '^Velmora$'
+sleep 0.5
+xdotool mousemove $((PANEL + 54)) 68 click 1 # "&Desen Grafice" at (4, 56), 100 x 25
+wait_for_window '^Incarca Fisierul$'
+sleep 0.3
+xdotool type --delay 5 "$WORK/curve.dat"
+xdotool key Return
+sleep 1
+import -window root shot.png
+"$CHECK" shot.png "$W" "$H"
+
+xdotool mousemove $((PANEL + 54)) 119 click 1 # "I&esire" at (4, 107)
+n=0
+while kill -0 $PID 2> /dev/null; do
+    n=$((n + 1))
+    if [ $n -gt 100 ]; then
+        echo "Graph did not end after I&esire"
+        exit 1
+    fi
+    sleep 0.1
+done
+trap - EXIT
+if ! wait $PID; then
+    echo "Graph ended with a failure status"
+    cat graph.log
+    exit 1
+fi

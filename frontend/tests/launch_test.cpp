@@ -1,0 +1,149 @@
+// The simulator start: the no-input box, the error texts of failed starts,
+// and what a started simulator receives, through a stub that records it.
+#include "support.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+class LaunchTest : public GraphTest
+{
+  protected:
+    // Copies the recording stub to Dir/Ruvo.exe.
+    void InstallStub(const QString &Dir)
+    {
+        QString Target = Dir + "/Ruvo.exe";
+        QFile::remove(Target);
+        ASSERT_TRUE(QFile::copy(STUB_SIMULATOR, Target));
+        QFile::setPermissions(Target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString Recorded(const QString &Dir)
+    {
+        QFile File(Dir + "/ruvo-args.txt");
+        return File.open(QIODevice::ReadOnly) ? QString::fromUtf8(File.readAll()) : QString();
+    }
+    // Runs "&Start Simulare" and returns the texts of the boxes it showed.
+    QStringList Start()
+    {
+        TBoxRecorder Recorder;
+        Form1->Button2->click();
+        QStringList Texts;
+        for (const TBoxRecord &Box : Recorder.Boxes) {
+            EXPECT_EQ(Box.Caption, "Eroare");
+            EXPECT_EQ(Box.Icon, QMessageBox::Critical);
+            EXPECT_EQ(Box.Buttons, QMessageBox::Ok);
+            EXPECT_EQ(Box.Owner, Form1);
+            Texts << Box.Text;
+        }
+        return Texts;
+    }
+    void SetInput(const char *Name)
+    {
+        std::strcpy(Form1->InputFileName, Name);
+    }
+};
+
+const QString NotFound = "Calea catre fisier nu a fost gasita.";
+const QString BadFormat = "Formatare eronata a comenzii.(rescrieti argumetul - INT MODE)";
+
+} // namespace
+
+TEST_F(LaunchTest, NoInputChosenStartsNothing)
+{
+    InstallStub(Folder);
+    EXPECT_EQ(Start(), QStringList{"Nu ati specificat fisierul de simulat."});
+    EXPECT_TRUE(Recorded(Folder).isEmpty());
+}
+
+TEST_F(LaunchTest, FailedStartsAreReportedByCause)
+{
+    const struct {
+        const char *Name;
+        QByteArray Content; // of ./Ruvo.exe; empty for none
+        QFile::Permissions Permissions;
+        QString Text;
+    } Cases[] = {
+        {"missing", {}, {}, NotFound},
+        {"not executable", "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner, BadFormat},
+        {"no program format", "just text\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner,
+         BadFormat},
+    };
+    SetInput("input.dat");
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QFile::remove(Folder + "/Ruvo.exe");
+        if (!Case.Content.isEmpty()) {
+            WriteFile(Folder, "Ruvo.exe", Case.Content);
+            QFile::setPermissions(Folder + "/Ruvo.exe", Case.Permissions);
+        }
+        EXPECT_EQ(Start(), QStringList{Case.Text});
+    }
+    QDir(Folder).mkdir("Ruvo.exe");
+    EXPECT_EQ(Start(), QStringList{BadFormat}) << "a folder named Ruvo.exe";
+}
+
+TEST_F(LaunchTest, SearchPathIsNotUsed)
+{
+    QString Elsewhere = Folder + "/bin";
+    QDir(Folder).mkdir("bin");
+    InstallStub(Elsewhere);
+    QByteArray OldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(Elsewhere) + ":" + OldPath);
+    SetInput("input.dat");
+    QStringList Texts = Start();
+    qputenv("PATH", OldPath);
+    EXPECT_EQ(Texts, QStringList{NotFound});
+    EXPECT_TRUE(Recorded(Elsewhere).isEmpty());
+}
+
+TEST_F(LaunchTest, SimulatorGetsTheNameAsOneArgumentInTheCurrentFolder)
+{
+    InstallStub(Folder);
+    SetInput("my input; --all.dat");
+    EXPECT_TRUE(Start().isEmpty());
+    EXPECT_EQ(Recorded(Folder),
+              "cwd=" + Folder + "\nargv[0]=Ruvo.exe\nargv[1]=my input; --all.dat\n");
+}
+
+TEST_F(LaunchTest, ExitStatusIsNotReported)
+{
+    InstallStub(Folder);
+    SetInput("input.dat");
+    qputenv("STUB_EXIT", "1"); // the environment is inherited
+    QStringList Texts = Start();
+    qunsetenv("STUB_EXIT");
+    EXPECT_TRUE(Texts.isEmpty());
+    EXPECT_FALSE(Recorded(Folder).isEmpty()) << "the stub ran";
+}
+
+TEST_F(LaunchTest, StartsInTheFolderOfTheFileChosenLast)
+{
+    // Input chosen in one folder, a result file in another: the simulator is
+    // looked up and run in the second, with the input's bare name.
+    QDir(Folder).mkdir("inputs");
+    QDir(Folder).mkdir("results");
+    QString Inputs = Folder + "/inputs", Results = Folder + "/results";
+    WriteFile(Inputs, "input.dat", "a=1\n");
+    WriteFile(Results, "out.dat", "0,0\n1,1\n");
+    InstallStub(Results);
+    AnswerOpenDialog(Inputs + "/input.dat");
+    Form1->Button1->click();
+    AnswerOpenDialog(Results + "/out.dat");
+    Form1->Button3->click();
+    EXPECT_TRUE(Start().isEmpty());
+    EXPECT_EQ(Recorded(Results), "cwd=" + Results + "\nargv[0]=Ruvo.exe\nargv[1]=input.dat\n");
+}
+
+TEST_F(LaunchTest, InputNamedLikeTheNoFileMarkCountsAsNone)
+{
+    InstallStub(Folder);
+    WriteFile(Folder, "-no-file-", "a=1\n");
+    AnswerOpenDialog(Folder + "/-no-file-");
+    Form1->Button1->click();
+    EXPECT_EQ(Start(), QStringList{"Nu ati specificat fisierul de simulat."});
+}

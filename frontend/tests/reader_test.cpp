@@ -1,0 +1,215 @@
+// The results reader: the character rules, the limits, the three error boxes,
+// and that a failed read leaves the points as they were.
+#include "support.h"
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+namespace
+{
+
+const char *const CannotOpen = "Fisierul specificat nu poate fi deschis.";
+const char *const ReadError = "Eroare la citirea din fisier.";
+const char *const ContentError = "Fisierul contine erori.";
+
+using Points = std::vector<std::pair<double, double>>;
+
+struct ReadCase {
+    const char *Name;
+    std::string Bytes;
+    Points Expected;             // when Error is null
+    const char *Error = nullptr; // the box's text otherwise
+};
+
+void PrintTo(const ReadCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+std::string Repeat(const std::string &Line, int Times)
+{
+    std::string Out;
+    for (int I = 0; I < Times; ++I)
+        Out += Line;
+    return Out;
+}
+
+Points Numbered(int N)
+{
+    Points Out;
+    for (int I = 0; I < N; ++I)
+        Out.push_back({double(I), 2.0 * I});
+    return Out;
+}
+
+std::string NumberedLines(int N)
+{
+    std::string Out;
+    for (int I = 0; I < N; ++I)
+        Out += std::to_string(I) + "," + std::to_string(2 * I) + "\r\n";
+    return Out;
+}
+
+const double Inf = std::numeric_limits<double>::infinity();
+const std::string Long255 = std::string(254, '0') + "1"; // reads as 1
+
+const ReadCase ReadCases[] = {
+    {"LineFeeds", "1,2\n3,4\n", {{1, 2}, {3, 4}}},
+    {"CarriageReturnLineFeeds", "1,2\r\n3,4\r\n", {{1, 2}, {3, 4}}},
+    {"NoFinalLineEnd", "1,2\n3,4", {{1, 2}}},
+    {"CarriageReturnsOnlyEndNoLine", "1,2\r3,4\r", {}},
+    {"CarriageReturnDroppedInsideLine", "1,2\r3,4\r\n", {{1, 23}}},
+    {"EmptyLinesSkipped", "\n\n1,2\n\n\r\n3,4\n\n", {{1, 2}, {3, 4}}},
+    {"ExponentsAndSigns", "1.5e-3,-2\n+.5,1e2\n", {{0.0015, -2}, {0.5, 100}}},
+    {"FirstCommaSplits", "1,2,3\n,5\n5,\n,\n", {{1, 2}, {0, 5}, {5, 0}, {0, 0}}},
+    {"ConversionStopsAtNonNumber", "1-2,3\n1e,2\n", {{1, 3}, {1, 2}}},
+    {"LoneSignsAndPointsReadAsZero", "-,.\n+e,e5\n", {{0, 0}, {0, 0}}},
+    {"OutOfRangeIsInfinityOrZero", "1e999,-1e999\n1e-999,2\n", {{Inf, -Inf}, {0, 2}}},
+    {"CtrlZEndsDataAndDropsCutLine",
+     "1,2\n3,4\x1a"
+     "5,6\n",
+     {{1, 2}}},
+    {"NothingReadAfterCtrlZ", "1,2\n\x1a x E\n", {{1, 2}}},
+    {"EmptyFile", "", {}},
+    {"LineFeedsOnly", "\n\n\n", {}},
+    {"LongestNumberTexts", Long255 + "," + Long255 + "\n", {{1, 1}}},
+    {"ExactlyCapacity", NumberedLines(800), Numbered(800)},
+    {"CapacityAndUnterminatedLine", NumberedLines(800) + "5,5", Numbered(800)},
+
+    {"Blank", "1,2\n3, 4\n", {}, ContentError},
+    {"Tab", "1,2\n3,\t4\n", {}, ContentError},
+    {"CapitalE", "1,2\n1E2,3\n", {}, ContentError},
+    {"ColumnTitles", "x,y\n1,2\n", {}, ContentError},
+    {"InfinityText", "inf,1\n", {}, ContentError},
+    {"NanText", "1,nan\n", {}, ContentError},
+    {"HexText", "0x10,1\n", {}, ContentError},
+    {"BadCharacterInUnterminatedLastLine", "1,2\n3 ", {}, ContentError},
+    {"LineWithoutComma", "1,2\n5\n3,4\n", {}, ContentError},
+    {"XTextOver255", "0" + Long255 + ",1\n", {}, ContentError},
+    {"YTextOver255", "1,0" + Long255 + "\n", {}, ContentError},
+    {"LineOver511", "1," + Repeat("2,", 300) + "\n", {}, ContentError},
+    {"UnterminatedLineOver511", std::string(100000, '1'), {}, ContentError},
+    {"OneLineOverCapacity", NumberedLines(801), {}, ContentError},
+    {"MillionLines", NumberedLines(1000000), {}, ContentError},
+};
+
+class ReaderTest : public GraphTest, public testing::WithParamInterface<ReadCase>
+{
+  protected:
+    // Points that a failed read must leave in place.
+    void Prefill()
+    {
+        Curve.Count = 2;
+        Curve.X[0] = 7, Curve.Y[0] = 8, Curve.X[1] = 9, Curve.Y[1] = 10;
+    }
+    void ExpectPrefillKept()
+    {
+        ASSERT_EQ(Curve.Count, 2);
+        EXPECT_EQ(Curve.X[0], 7);
+        EXPECT_EQ(Curve.Y[0], 8);
+        EXPECT_EQ(Curve.X[1], 9);
+        EXPECT_EQ(Curve.Y[1], 10);
+    }
+    void ExpectOneErrorBox(const TBoxRecorder &Recorder, const char *Text)
+    {
+        ASSERT_EQ(Recorder.Boxes.size(), 1u);
+        const TBoxRecord &Box = Recorder.Boxes[0];
+        EXPECT_EQ(Box.Caption, "Eroare");
+        EXPECT_EQ(Box.Text, Text);
+        EXPECT_EQ(Box.Icon, QMessageBox::Critical);
+        EXPECT_EQ(Box.Buttons, QMessageBox::Ok);
+    }
+};
+
+} // namespace
+
+TEST_P(ReaderTest, ReadsByTheCharacterRules)
+{
+    const ReadCase &Case = GetParam();
+    WriteFile(Folder, "r.dat", QByteArray::fromStdString(Case.Bytes));
+    Prefill();
+    TBoxRecorder Recorder;
+    int Result = Curve.ReadPoints("r.dat");
+    if (Case.Error) {
+        EXPECT_EQ(Result, -1);
+        ExpectOneErrorBox(Recorder, Case.Error);
+        ExpectPrefillKept();
+        return;
+    }
+    ASSERT_EQ(Result, 0);
+    EXPECT_TRUE(Recorder.Boxes.empty()) << Recorder.Boxes[0].Text.toStdString();
+    ASSERT_EQ(Curve.Count, int(Case.Expected.size()));
+    for (int I = 0; I < Curve.Count; ++I) {
+        EXPECT_EQ(Curve.X[I], Case.Expected[I].first) << "x of point " << I;
+        EXPECT_EQ(Curve.Y[I], Case.Expected[I].second) << "y of point " << I;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReaderTest, testing::ValuesIn(ReadCases),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+TEST_F(GraphTest, ReaderNumbersIgnoreTheProcessLocale)
+{
+    // Qt takes the C locale from the environment; a ',' locale must not matter.
+    const std::string Saved = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 locale missing";
+    WriteFile(Folder, "r.dat", "1.5,2.25\n");
+    TBoxRecorder Recorder;
+    int Result = Curve.ReadPoints("r.dat");
+    std::setlocale(LC_ALL, Saved.c_str());
+    ASSERT_EQ(Result, 0);
+    ASSERT_EQ(Curve.Count, 1);
+    EXPECT_EQ(Curve.X[0], 1.5);
+    EXPECT_EQ(Curve.Y[0], 2.25);
+}
+
+TEST_F(ReaderTest, NamesThatCannotBeReadKeepThePoints)
+{
+    QDir(Folder).mkdir("folder.dat");
+    const struct {
+        const char *Name;
+        const char *Text;
+    } Cases[] = {
+        {"missing.dat", CannotOpen},
+        {"folder.dat", CannotOpen},
+        {"/proc/self/mem", ReadError}, // opens, but reading offset 0 fails
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Prefill();
+        TBoxRecorder Recorder;
+        EXPECT_EQ(Curve.ReadPoints(Case.Name), -1);
+        ExpectOneErrorBox(Recorder, Case.Text);
+        ExpectPrefillKept();
+    }
+}
+
+TEST_F(ReaderTest, ErrorBoxBelongsToTheActiveWindow)
+{
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    TBoxRecorder Recorder;
+    Curve.ReadPoints("missing.dat");
+    ASSERT_EQ(Recorder.Boxes.size(), 1u);
+    EXPECT_EQ(Recorder.Boxes[0].Owner, Form1);
+}
+
+TEST(Extremes, MaxOfAndMinOfStartAtTheirBounds)
+{
+    const struct {
+        std::vector<double> Values;
+        double Max, Min;
+    } Cases[] = {
+        {{}, -1e31, 1e31}, {{-2e31, -5e31}, -1e31, -5e31}, {{2e31, 5e31}, 5e31, 1e31},
+        {{3, 3}, 3, 3},    {{1, -4, 9, 2}, 9, -4},
+    };
+    for (const auto &Case : Cases) {
+        int N = int(Case.Values.size());
+        EXPECT_EQ(TCurveData::MaxOf(N, Case.Values.data()), Case.Max) << "MaxOf of " << N;
+        EXPECT_EQ(TCurveData::MinOf(N, Case.Values.data()), Case.Min) << "MinOf of " << N;
+    }
+}

@@ -1,0 +1,85 @@
+// Checks a screenshot of Graph after loading the zigzag curve of
+// graph_xvfb.sh on a screen of the given size: the black frame where the
+// layout puts it, red at each point that starts a line and along each line,
+// and no red outside the frame.
+#include <QImage>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+static int Failures = 0;
+
+static bool IsRed(QRgb C)
+{
+    return qRed(C) > 200 && qGreen(C) < 60 && qBlue(C) < 60;
+}
+
+static void Expect(bool Ok, const char *What, int X, int Y, QRgb Got)
+{
+    if (Ok)
+        return;
+    std::printf("%s: pixel (%d, %d) is (%d, %d, %d)\n", What, X, Y, qRed(Got), qGreen(Got),
+                qBlue(Got));
+    ++Failures;
+}
+
+static int Pixel(int P, int Q, double A, double B, double V)
+{
+    double K = (Q - P) / (B - A);
+    return int(K * V + (Q - B * K));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: shot_check shot.png width height\n");
+        return 2;
+    }
+    QImage Shot(argv[1]);
+    const int W = std::atoi(argv[2]), H = std::atoi(argv[3]);
+    if (Shot.isNull() || Shot.width() != W || Shot.height() != H) {
+        std::printf("screenshot missing or not %d x %d\n", W, H);
+        return 1;
+    }
+    // The paint box sits at (2, 2) in the panel left of the 108-pixel button panel.
+    const int OX = 2, OY = 2, PW = W - 108 - 4, PH = H - 4;
+    const int Left = OX + 22, Top = OY + 22, Right = OX + PW - 20 - 1, Bottom = OY + PH - 20 - 1;
+    const double XS[] = {0, 10, 20, 30, 40}, YS[] = {0, 1, 0, 1, 0};
+    int PX[5], PY[5];
+    for (int I = 0; I < 5; ++I) {
+        PX[I] = OX + Pixel(22, PW - 20, 0, 40, XS[I]);
+        PY[I] = OY + Pixel(22, PH - 20, 1, 0, YS[I]);
+    }
+    // One pixel of each frame edge, away from the curve.
+    const int Edges[][2] = {
+        {Left, (Top + Bottom) / 2}, {Right, (Top + Bottom) / 2}, {PX[1], Bottom}, {PX[2], Top}};
+    for (const auto &E : Edges) {
+        QRgb Got = Shot.pixel(E[0], E[1]);
+        Expect(qRed(Got) < 40 && qGreen(Got) < 40 && qBlue(Got) < 40, "frame edge not black", E[0],
+               E[1], Got);
+    }
+    for (int I = 0; I < 4; ++I) {
+        Expect(IsRed(Shot.pixel(PX[I], PY[I])), "line start not red", PX[I], PY[I],
+               Shot.pixel(PX[I], PY[I]));
+        int MX = (PX[I] + PX[I + 1]) / 2, MY = (PY[I] + PY[I + 1]) / 2;
+        bool Found = false;
+        for (int DY = -2; DY <= 2; ++DY)
+            for (int DX = -2; DX <= 2; ++DX)
+                Found = Found || IsRed(Shot.pixel(MX + DX, MY + DY));
+        Expect(Found, "no red near the middle of a line", MX, MY, Shot.pixel(MX, MY));
+    }
+    int Outside = 0;
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X)
+            if (IsRed(Shot.pixel(X, Y)) && (X < Left || X > Right + 1 || Y < Top || Y > Bottom + 1))
+                ++Outside;
+    if (Outside) {
+        std::printf("%d red pixels outside the frame\n", Outside);
+        ++Failures;
+    }
+    if (!Failures)
+        std::printf("screenshot matches: frame (%d, %d)-(%d, %d), curve inside\n", Left, Top, Right,
+                    Bottom);
+    return Failures ? 1 : 0;
+}

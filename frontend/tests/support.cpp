@@ -1,0 +1,138 @@
+// Helpers of the Graph tests.
+#include "support.h"
+
+#include "forms/MessageBox.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+
+TBoxRecorder::TBoxRecorder()
+{
+    SetMessageBoxHook([this](QMessageBox &Box) {
+        Boxes.push_back(
+            {Box.windowTitle(), Box.text(), Box.icon(), Box.standardButtons(), Box.parentWidget()});
+    });
+}
+
+TBoxRecorder::~TBoxRecorder()
+{
+    SetMessageBoxHook(nullptr);
+}
+
+std::shared_ptr<TDialogSeen> AnswerOpenDialog(const QString &FullName)
+{
+    auto Seen = std::make_shared<TDialogSeen>();
+    auto *Timer = new QTimer;
+    Timer->setInterval(5);
+    auto Polls = std::make_shared<int>(0);
+    // Polls until the modal dialog is up and its folder listed, since the
+    // proposed name gets selected in the list once the folder is read; gives
+    // up after two seconds so that a dialog that never came cannot take a
+    // later test's answer.
+    QObject::connect(Timer, &QTimer::timeout, [Timer, Seen, Polls, FullName] {
+        auto *Dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *List = Dialog ? Dialog->findChild<QAbstractItemView *>("listView") : nullptr;
+        bool Listed = List && List->model()->rowCount(List->rootIndex()) > 0;
+        bool GiveUp = ++*Polls >= 400;
+        if (!Listed && !GiveUp)
+            return;
+        if (Dialog && !Seen->Shown) {
+            Seen->Shown = true;
+            Seen->Title = Dialog->windowTitle();
+            Seen->NameFilters = Dialog->nameFilters();
+            Seen->SelectedAtOpen = Dialog->selectedFiles();
+        }
+        if (Dialog && !FullName.isEmpty()) {
+            // The list may still select the proposed name late; answer only
+            // once the dialog holds ours.
+            if (List)
+                List->clearSelection();
+            if (auto *Edit = Dialog->findChild<QLineEdit *>("fileNameEdit"))
+                Edit->setText(FullName); // as typing the name does
+            if (Dialog->selectedFiles() != QStringList{FullName} && !GiveUp)
+                return;
+        }
+        Timer->stop();
+        Timer->deleteLater();
+        if (!Dialog)
+            return;
+        if (FullName.isEmpty())
+            Dialog->reject();
+        else
+            static_cast<QDialog *>(Dialog)->accept(); // QFileDialog hides it
+    });
+    Timer->start();
+    return Seen;
+}
+
+QString WriteFile(const QString &Folder, const QString &Name, const QByteArray &Bytes)
+{
+    QString FullName = Folder + QLatin1Char('/') + Name;
+    QFile File(FullName);
+    EXPECT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate)) << FullName.toStdString();
+    File.write(Bytes);
+    return FullName;
+}
+
+QString PixelText(QRgb Colour)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(Colour)).arg(qGreen(Colour)).arg(qBlue(Colour));
+}
+
+void GraphTest::SetUp()
+{
+    ASSERT_TRUE(Scratch.isValid());
+    Folder = QDir(Scratch.path()).canonicalPath();
+    StartFolder = QDir::currentPath();
+    QDir::setCurrent(Folder);
+    QLocale::setDefault(QLocale::c());
+    std::memset(&Curve, 0, sizeof Curve);
+    CursorPixelX = CursorPixelY = CursorIndex = 0;
+    XMax = YMax = XMin = YMin = 0;
+    CurveLoaded = false;
+    Form1 = new TForm1(nullptr);
+    Form2 = new TForm2(nullptr);
+}
+
+void GraphTest::TearDown()
+{
+    delete Form2;
+    delete Form1;
+    Form1 = nullptr;
+    Form2 = nullptr;
+    QDir::setCurrent(StartFolder);
+}
+
+void GraphTest::ShowWithPaintBox(int Width, int Height)
+{
+    // Panel1 takes 108 pixels, Panel2's bevels 2 on each side.
+    Form1->setGeometry(0, 0, Width + 4 + 108, Height + 4);
+    Form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    ASSERT_EQ(Form1->PaintBox1->size(), QSize(Width, Height));
+}
+
+void GraphTest::LoadCurve(const QByteArray &Bytes, const QString &Name)
+{
+    QString FullName = WriteFile(Folder, Name, Bytes);
+    AnswerOpenDialog(FullName);
+    Form1->Button3->click();
+}
+
+QImage GraphTest::PaintBoxImage()
+{
+    return Form1->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void GraphTest::Click(int X, int Y, Qt::MouseButton Button)
+{
+    QTest::mouseClick(Form1->PaintBox1, Button, Qt::NoModifier, QPoint(X, Y));
+}
