@@ -6,7 +6,7 @@
 
 TApplication *Application = nullptr;
 
-TApplication::TApplication(int &argc, char **argv) : Qt(argc, argv)
+TApplication::TApplication(int &argc, char **argv) : QtApplication(argc, argv)
 {
     Application = this;
 }
