@@ -36,7 +36,7 @@ class TApplication
     void ShowException(const std::exception &E);
 
   private:
-    QApplication Qt;
+    QApplication QtApplication;
     std::vector<std::unique_ptr<QWidget>> Forms;
 };
 

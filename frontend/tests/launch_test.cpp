@@ -143,7 +143,19 @@ TEST_F(LaunchTest, InputNamedLikeTheNoFileMarkCountsAsNone)
 {
     InstallStub(Folder);
     WriteFile(Folder, "-no-file-", "a=1\n");
+    WriteFile(Folder, "other.dat", ""); // a name the dialog lists, so the test waits less
     AnswerOpenDialog(Folder + "/-no-file-");
     Form1->Button1->click();
     EXPECT_EQ(Start(), QStringList{"Nu ati specificat fisierul de simulat."});
+}
+
+TEST_F(LaunchTest, TooLongAnEnvironmentIsTooManyArguments)
+{
+    InstallStub(Folder);
+    SetInput("input.dat");
+    qputenv("STUB_HUGE", QByteArray(200000, 'x')); // over the kernel's limit for one string
+    QStringList Texts = Start();
+    qunsetenv("STUB_HUGE");
+    EXPECT_EQ(Texts, QStringList{"Prea multe argumente."});
+    EXPECT_TRUE(Recorded(Folder).isEmpty());
 }
