@@ -34,6 +34,7 @@ test: build build-asan
 
 bench: build
 	$(BUILD)/bench/velmora_bench
+	$(BUILD)/frontend/graph_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,12 +1,15 @@
 // Speed of the results reader on large files: a full file of 800 points, a
 // file padded with a million empty lines, and a million-line file that is
-// rejected at its 801st line.
+// rejected at its 801st line; and the whole "Desen Grafice" command on 800
+// points, reading, scaling and drawing on the offscreen canvas.
 #include "Main.h"
 #include "forms/Application.h"
 #include "forms/MessageBox.h"
+#include "forms/OpenDialog.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -56,6 +59,25 @@ static void BM_RejectMillionLines(benchmark::State &State)
     Read(State, "million.dat", -1);
 }
 BENCHMARK(BM_RejectMillionLines);
+
+static void BM_LoadAndDraw800Points(benchmark::State &State)
+{
+    TForm1 Form(nullptr);
+    Form.setGeometry(0, 0, 1280, 1024);
+    Form.show();
+    QApplication::processEvents(); // lays the plot out
+    const QString Name = QDir::current().absoluteFilePath(QStringLiteral("points.dat"));
+    SetOpenDialogHook([&Name](TOpenDialog &Dialog) {
+        Dialog.FileName = Name;
+        return true;
+    });
+    for (auto _ : State)
+        Form.Button3Click(nullptr);
+    SetOpenDialogHook(nullptr);
+    if (Curve.Count != 800 || Form.PaintBox1->Width() < 600)
+        State.SkipWithError("the curve was not loaded into a laid-out plot");
+}
+BENCHMARK(BM_LoadAndDraw800Points)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

@@ -5,7 +5,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+static TOpenDialogHook DialogHook;
+
 TOpenDialog::TOpenDialog(QWidget *Owner) : QObject(Owner) {}
+
+void SetOpenDialogHook(TOpenDialogHook Hook)
+{
+    DialogHook = std::move(Hook);
+}
 
 // "description|pattern|description|pattern" becomes Qt's name filters, the
 // pattern in parentheses unless the description already ends with it.
@@ -26,6 +33,12 @@ static QStringList NameFilters(const QString &Filter)
 
 bool TOpenDialog::Execute()
 {
+    if (DialogHook) {
+        if (!DialogHook(*this))
+            return false;
+        QDir::setCurrent(QFileInfo(FileName).absolutePath());
+        return true;
+    }
     QFileDialog Dialog(qobject_cast<QWidget *>(parent()), Title);
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);
