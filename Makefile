@@ -47,6 +47,7 @@ fuzz: build-fuzz
 
 bench: build
 	$(BUILD)/bench/velmora_bench
+	$(BUILD)/frontend/graph_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -5,8 +5,9 @@
 #include "forms/Form.h"
 #include "forms/Memo.h"
 
-class TForm2 : public TForm {
-public:
+class TForm2 : public TForm
+{
+  public:
     TMemo *Memo1;
 
     explicit TForm2(QWidget *Owner);

@@ -46,7 +46,8 @@ static bool IsDataCharacter(unsigned char C)
     return (C >= '0' && C <= '9') || C == '.' || C == '+' || C == '-' || C == ',' || C == 'e';
 }
 
-namespace {
+namespace
+{
 // The points of one read, kept apart until the whole file has passed.
 struct TPointList {
     double X[MaxPoints];
@@ -67,12 +68,41 @@ struct TPointList {
         return true;
     }
 };
-
-struct TFileCloser {
-    int Fd;
-    ~TFileCloser() { close(Fd); }
-};
 } // namespace
+
+// Reads the whole file into Points; returns the text of the error box, or
+// null when the data ended well.
+static const char *ReadLines(int Fd, TPointList &Points)
+{
+    char Line[LineCapacity];
+    int Length = 0;
+    unsigned char Buffer[1 << 16];
+    for (;;) {
+        ssize_t Got = read(Fd, Buffer, sizeof Buffer);
+        if (Got < 0 && errno == EINTR)
+            continue;
+        if (Got < 0)
+            return TextReadError;
+        if (Got == 0)
+            return nullptr; // an unterminated last line is dropped
+        for (ssize_t K = 0; K < Got; ++K) {
+            unsigned char C = Buffer[K];
+            if (C == 26) // Ctrl-Z ends the data; the line it cuts is dropped
+                return nullptr;
+            if (C == '\r')
+                continue;
+            if (C == '\n') {
+                if (Length > 0 && !Points.AddLine(std::string_view(Line, Length)))
+                    return TextContentError;
+                Length = 0;
+            } else if (IsDataCharacter(C) && Length < LineCapacity) {
+                Line[Length++] = static_cast<char>(C);
+            } else {
+                return TextContentError;
+            }
+        }
+    }
+}
 
 int TCurveData::ReadPoints(const char *Name)
 {
@@ -86,44 +116,13 @@ int TCurveData::ReadPoints(const char *Name)
         ErrorBox(TextCannotOpen);
         return -1;
     }
-    TFileCloser Closer{Fd};
-
     TPointList Points;
-    char Line[LineCapacity];
-    int Length = 0;
-    unsigned char Buffer[1 << 16];
-    for (;;) {
-        ssize_t Got = read(Fd, Buffer, sizeof Buffer);
-        if (Got < 0 && errno == EINTR)
-            continue;
-        if (Got < 0) {
-            ErrorBox(TextReadError);
-            return -1;
-        }
-        if (Got == 0)
-            break;
-        for (ssize_t K = 0; K < Got; ++K) {
-            unsigned char C = Buffer[K];
-            if (C == 26) // Ctrl-Z ends the data; the line it cuts is dropped
-                goto end_of_data;
-            if (C == '\r')
-                continue;
-            bool Accepted;
-            if (C == '\n') {
-                Accepted = Length == 0 || Points.AddLine(std::string_view(Line, Length));
-                Length = 0;
-            } else {
-                Accepted = IsDataCharacter(C) && Length < LineCapacity;
-                if (Accepted)
-                    Line[Length++] = static_cast<char>(C);
-            }
-            if (!Accepted) {
-                ErrorBox(TextContentError);
-                return -1;
-            }
-        }
+    const char *Error = ReadLines(Fd, Points);
+    close(Fd);
+    if (Error) {
+        ErrorBox(Error);
+        return -1;
     }
-end_of_data:
     std::memcpy(X, Points.X, sizeof X);
     std::memcpy(Y, Points.Y, sizeof Y);
     Count = Points.Count;
@@ -280,8 +279,8 @@ TForm1::TForm1(QWidget *Owner) : TForm(Owner)
     PaintBox1 = new TPaintBox(Panel2);
     SetAlign(PaintBox1, TAlign::alClient);
     PaintBox1->setCursor(Qt::CrossCursor);
-    PaintBox1->OnMouseDown = [this](TObject *Sender, TMouseButton Button, TShiftState Shift,
-                                    int X, int Y) { PaintBox1MouseDown(Sender, Button, Shift, X, Y); };
+    PaintBox1->OnMouseDown = [this](TObject *Sender, TMouseButton Button, TShiftState Shift, int X,
+                                    int Y) { PaintBox1MouseDown(Sender, Button, Shift, X, Y); };
     PaintBox1->OnPaint = [this](TObject *Sender) { PaintBox1Paint(Sender); };
 
     OpenDialog1 = new TOpenDialog(this);

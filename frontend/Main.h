@@ -39,8 +39,9 @@ extern int32_t CursorIndex;
 extern double XMax, YMax, XMin, YMin;
 extern bool CurveLoaded;
 
-class TForm1 : public TForm {
-public:
+class TForm1 : public TForm
+{
+  public:
     TPanel *Panel1, *Panel2;
     TPaintBox *PaintBox1;
     TButton *Button1, *Button2, *Button3, *Button5;

@@ -6,7 +6,7 @@
 
 TApplication *Application = nullptr;
 
-TApplication::TApplication(int &argc, char **argv) : Qt(argc, argv)
+TApplication::TApplication(int &argc, char **argv) : QtApplication(argc, argv)
 {
     Application = this;
 }
@@ -21,8 +21,10 @@ TApplication::~TApplication()
 void TApplication::Run()
 {
     if (!Forms.empty())
-        if (auto *MainForm = dynamic_cast<TForm *>(Forms.front().get()))
+        if (auto *MainForm = dynamic_cast<TForm *>(Forms.front().get())) {
             MainForm->Show();
+            MainForm->BringToFront(); // also where no window manager activates it
+        }
     QApplication::exec();
 }
 

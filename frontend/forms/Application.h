@@ -14,8 +14,9 @@
 #include <stdexcept>
 #include <vector>
 
-class TApplication {
-public:
+class TApplication
+{
+  public:
     TApplication(int &argc, char **argv);
     ~TApplication();
 
@@ -34,8 +35,8 @@ public:
     void Terminate();
     void ShowException(const std::exception &E);
 
-private:
-    QApplication Qt;
+  private:
+    QApplication QtApplication;
     std::vector<std::unique_ptr<QWidget>> Forms;
 };
 

@@ -5,9 +5,7 @@
 
 #include <QPainter>
 
-TBevel::TBevel(QWidget *Parent) : QWidget(Parent)
-{
-}
+TBevel::TBevel(QWidget *Parent) : QWidget(Parent) {}
 
 void TBevel::paintEvent(QPaintEvent *)
 {

@@ -3,10 +3,11 @@
 
 #include <QWidget>
 
-class TBevel : public QWidget {
-public:
+class TBevel : public QWidget
+{
+  public:
     explicit TBevel(QWidget *Parent);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *Event) override;
 };

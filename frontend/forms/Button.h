@@ -7,8 +7,9 @@
 
 #include <QPushButton>
 
-class TButton : public QPushButton {
-public:
+class TButton : public QPushButton
+{
+  public:
     explicit TButton(QWidget *Parent);
 
     void SetCaption(const QString &Caption);
@@ -17,6 +18,6 @@ public:
     TNotifyEvent OnClick;
     TKeyEvent OnKeyDown;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent *Event) override;
 };

@@ -96,7 +96,8 @@ void TCanvas::Segment(int64_t X0, int64_t Y0, int64_t X1, int64_t Y1, bool WithE
             continue;
         int64_t Offset = 0;
         if (Major > 0)
-            Offset = static_cast<int64_t>((__int128(2) * K * Minor + Major) / (__int128(2) * Major));
+            Offset =
+                static_cast<int64_t>((__int128(2) * K * Minor + Major) / (__int128(2) * Major));
         int64_t M = Start + K * StepMajor, N = StartMinor + Offset * StepMinor;
         if (N < 0 || N >= MinorLimit)
             continue;

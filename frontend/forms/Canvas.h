@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <cstdint>
 #include <functional>
 
 enum TPenStyle { psSolid, psDash };
@@ -25,8 +26,9 @@ struct TRect {
     int Left, Top, Right, Bottom;
 };
 
-class TCanvas {
-public:
+class TCanvas
+{
+  public:
     TPen Pen;
     TBrush Brush;
 
@@ -35,12 +37,15 @@ public:
     void MoveTo(int X, int Y);
     void LineTo(int X, int Y);
 
-    const QImage &Image() const { return Bitmap; }
+    const QImage &Image() const
+    {
+        return Bitmap;
+    }
     void SetSize(QSize Size);
 
     std::function<void()> OnChange; // the owner shows the new picture
 
-private:
+  private:
     void Fill(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom, QRgb Colour);
     void Segment(int64_t X0, int64_t Y0, int64_t X1, int64_t Y1, bool WithEnd);
     void Changed();

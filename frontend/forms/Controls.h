@@ -3,6 +3,7 @@
 // signatures (Sender, button, shift state, pixel position, key code).
 #pragma once
 
+#include <QColor>
 #include <QRect>
 #include <QWidget>
 

@@ -55,9 +55,7 @@ void TForm::BringToFront()
     activateWindow();
 }
 
-void TForm::WMGetMinMaxInfo(TMinMaxInfo &)
-{
-}
+void TForm::WMGetMinMaxInfo(TMinMaxInfo &) {}
 
 void TForm::ApplySizeLimits()
 {

@@ -17,8 +17,9 @@ struct TMinMaxInfo {
     QSize MaxTrackSize;
 };
 
-class TForm : public QWidget {
-public:
+class TForm : public QWidget
+{
+  public:
     explicit TForm(QWidget *Owner);
 
     void SetCaption(const QString &Caption);
@@ -34,13 +35,13 @@ public:
     // frame may have changed.
     virtual void WMGetMinMaxInfo(TMinMaxInfo &Info);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
     void moveEvent(QMoveEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
 
-private:
+  private:
     void ApplySizeLimits();
     bool Maximized = false;
 };

@@ -1,9 +1,7 @@
 // Group box on QGroupBox.
 #include "GroupBox.h"
 
-TGroupBox::TGroupBox(QWidget *Parent) : QGroupBox(Parent)
-{
-}
+TGroupBox::TGroupBox(QWidget *Parent) : QGroupBox(Parent) {}
 
 void TGroupBox::SetCaption(const QString &Caption)
 {

@@ -3,8 +3,9 @@
 
 #include <QGroupBox>
 
-class TGroupBox : public QGroupBox {
-public:
+class TGroupBox : public QGroupBox
+{
+  public:
     explicit TGroupBox(QWidget *Parent);
     void SetCaption(const QString &Caption);
 };

@@ -4,8 +4,9 @@
 
 #include <QLabel>
 
-class TLabel : public QLabel {
-public:
+class TLabel : public QLabel
+{
+  public:
     explicit TLabel(QWidget *Parent);
     void SetCaption(const QString &Caption);
     QString Caption() const;

@@ -57,6 +57,5 @@ void TMemo::mousePressEvent(QMouseEvent *Event)
         return;
     TMouseButton Button = MouseButtonOf(Event->button());
     QPoint P = Event->position().toPoint();
-    CallHandler(
-        [&] { OnMouseDown(this, Button, ShiftStateOf(Event->modifiers()), P.x(), P.y()); });
+    CallHandler([&] { OnMouseDown(this, Button, ShiftStateOf(Event->modifiers()), P.x(), P.y()); });
 }

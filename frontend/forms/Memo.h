@@ -10,8 +10,9 @@
 
 enum TScrollStyle { ssNone, ssVertical };
 
-class TMemo : public QPlainTextEdit {
-public:
+class TMemo : public QPlainTextEdit
+{
+  public:
     explicit TMemo(QWidget *Parent);
 
     void SetScrollBars(TScrollStyle ScrollBars);
@@ -23,6 +24,6 @@ public:
 
     TMouseEvent OnMouseDown;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent *Event) override;
 };

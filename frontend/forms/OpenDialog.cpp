@@ -5,8 +5,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-TOpenDialog::TOpenDialog(QWidget *Owner) : QObject(Owner)
+static TOpenDialogHook DialogHook;
+
+TOpenDialog::TOpenDialog(QWidget *Owner) : QObject(Owner) {}
+
+void SetOpenDialogHook(TOpenDialogHook Hook)
 {
+    DialogHook = std::move(Hook);
 }
 
 // "description|pattern|description|pattern" becomes Qt's name filters, the
@@ -20,13 +25,20 @@ static QStringList NameFilters(const QString &Filter)
         QString Pattern = Parts[I + 1];
         Pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
         QString Tail = QLatin1Char('(') + Pattern + QLatin1Char(')');
-        Filters << (Description.endsWith(Tail) ? Description : Description + QLatin1Char(' ') + Tail);
+        Filters << (Description.endsWith(Tail) ? Description
+                                               : Description + QLatin1Char(' ') + Tail);
     }
     return Filters;
 }
 
 bool TOpenDialog::Execute()
 {
+    if (DialogHook) {
+        if (!DialogHook(*this))
+            return false;
+        QDir::setCurrent(QFileInfo(FileName).absolutePath());
+        return true;
+    }
     QFileDialog Dialog(qobject_cast<QWidget *>(parent()), Title);
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -7,11 +7,14 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // Owned by its form.
-class TOpenDialog : public QObject {
-public:
+class TOpenDialog : public QObject
+{
+  public:
     explicit TOpenDialog(QWidget *Owner);
 
     QString Title;
@@ -21,3 +24,9 @@ public:
     // False when the user cancels.
     bool Execute();
 };
+
+// With a hook set, Execute asks it instead of running the dialog: the hook
+// sets FileName and returns whether a file was chosen. Benchmarks use it to
+// time a command without the dialog.
+using TOpenDialogHook = std::function<bool(TOpenDialog &Dialog)>;
+void SetOpenDialogHook(TOpenDialogHook Hook);

@@ -39,7 +39,7 @@ void TPaintBox::mousePressEvent(QMouseEvent *Event)
         return;
     QPoint P = Event->position().toPoint();
     CallHandler([&] {
-        OnMouseDown(this, MouseButtonOf(Event->button()), ShiftStateOf(Event->modifiers()),
-                    P.x(), P.y());
+        OnMouseDown(this, MouseButtonOf(Event->button()), ShiftStateOf(Event->modifiers()), P.x(),
+                    P.y());
     });
 }

@@ -5,25 +5,38 @@
 #include "Canvas.h"
 #include "Controls.h"
 
-class TPaintBox : public QWidget {
-public:
+class TPaintBox : public QWidget
+{
+  public:
     explicit TPaintBox(QWidget *Parent);
 
-    int Left() const { return x(); }
-    int Top() const { return y(); }
-    int Width() const { return width(); }
-    int Height() const { return height(); }
+    int Left() const
+    {
+        return x();
+    }
+    int Top() const
+    {
+        return y();
+    }
+    int Width() const
+    {
+        return width();
+    }
+    int Height() const
+    {
+        return height();
+    }
 
     TCanvas *Canvas = &OwnCanvas;
     TNotifyEvent OnPaint;
     TMouseEvent OnMouseDown;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
 
-private:
+  private:
     TCanvas OwnCanvas;
     bool Painting = false;
 };

@@ -5,9 +5,7 @@
 
 static constexpr int BevelWidth = 2; // outer and inner bevel, one pixel each
 
-TPanel::TPanel(QWidget *Parent) : QWidget(Parent)
-{
-}
+TPanel::TPanel(QWidget *Parent) : QWidget(Parent) {}
 
 // A one-pixel box: Light on the top and left edges, Dark on the bottom and right.
 static void Frame3D(QPainter &Painter, QRect R, const QColor &Light, const QColor &Dark)

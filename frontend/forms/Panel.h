@@ -4,11 +4,12 @@
 
 #include "Controls.h"
 
-class TPanel : public QWidget {
-public:
+class TPanel : public QWidget
+{
+  public:
     explicit TPanel(QWidget *Parent);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
 };

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const QRgb White = qRgb(255, 255, 255), Red = qRgb(255, 0, 0);
 
-class CanvasTest : public testing::Test {
-protected:
+class CanvasTest : public testing::Test
+{
+  protected:
     void SetUp() override
     {
         Canvas.SetSize(QSize(40, 30));
@@ -26,12 +28,12 @@ protected:
         const QImage &Image = Canvas.Image();
         for (int Y = 0; Y < Image.height(); ++Y)
             for (int X = 0; X < Image.width(); ++X) {
-                bool Want = std::find(Expected.begin(), Expected.end(), QPoint(X, Y)) !=
-                            Expected.end();
+                bool Want =
+                    std::find(Expected.begin(), Expected.end(), QPoint(X, Y)) != Expected.end();
                 QRgb Got = Image.pixel(X, Y) | 0xff000000;
                 EXPECT_EQ(Got, Want ? Red : White)
-                    << "pixel (" << X << ", " << Y << ") should be "
-                    << (Want ? "red" : "white") << ", is " << std::hex << Got;
+                    << "pixel (" << X << ", " << Y << ") should be " << (Want ? "red" : "white")
+                    << ", is " << std::hex << Got;
             }
     }
     TCanvas Canvas;

@@ -7,7 +7,8 @@
 
 #include <limits>
 
-namespace {
+namespace
+{
 
 struct FormatCase {
     double Value;
@@ -19,18 +20,25 @@ const FormatCase FormatCases[] = {
     {-0.25, "-2.500E-1", "-2,500E-1"},
     {0, "0.000E+0", "0,000E+0"},
     {1, "1.000E+0", "1,000E+0"},
-    {123456, "1.235E+5", "1,235E+5"},   // rounded to 4 digits
-    {9.9996, "1.000E+1", "1,000E+1"},   // rounding carries into the exponent
+    {123456, "1.235E+5", "1,235E+5"}, // rounded to 4 digits
+    {9.9996, "1.000E+1", "1,000E+1"}, // rounding carries into the exponent
     {1.5e-300, "1.500E-300", "1,500E-300"},
     {-1e31, "-1.000E+31", "-1,000E+31"},
     {std::numeric_limits<double>::infinity(), "INF", "INF"},
     {-std::numeric_limits<double>::infinity(), "-INF", "-INF"},
 };
 
-class LocaleGuard {
-public:
-    explicit LocaleGuard(const QLocale &L) { QLocale::setDefault(L); }
-    ~LocaleGuard() { QLocale::setDefault(QLocale::c()); }
+class LocaleGuard
+{
+  public:
+    explicit LocaleGuard(const QLocale &L)
+    {
+        QLocale::setDefault(L);
+    }
+    ~LocaleGuard()
+    {
+        QLocale::setDefault(QLocale::c());
+    }
 };
 
 } // namespace

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the real Graph on the virtual X server of xvfb-run, loads a curve with
-# "&Desen Grafice" through the real open dialog, checks a screenshot, and
-# ends the program with "I&esire".
+# "&Desen Grafice" through the real open dialog, checks a screenshot, places
+# the cross-hair with a click and steps it with X, checks again, and ends the
+# program with "I&esire".
 # Usage: graph_xvfb.sh GRAPH SHOT_CHECK WORK_FOLDER
 set -eu
 GRAPH=$1
@@ -44,6 +45,14 @@ xdotool key Return
 sleep 1
 import -window root shot.png
 "$CHECK" shot.png "$W" "$H"
+
+# A click near the second point (10, 1), a quarter across the top, then X.
+xdotool mousemove $((24 + (PANEL - 46) / 4)) 40 click 1
+sleep 0.3
+xdotool key x
+sleep 0.5
+import -window root cursor.png
+"$CHECK" cursor.png "$W" "$H" 2
 
 xdotool mousemove $((PANEL + 54)) 119 click 1 # "I&esire" at (4, 107)
 n=0

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace
+{
 
-class LaunchTest : public GraphTest {
-protected:
+class LaunchTest : public GraphTest
+{
+  protected:
     // Copies the recording stub to Dir/Ruvo.exe.
     void InstallStub(const QString &Dir)
     {
@@ -40,7 +42,10 @@ protected:
         }
         return Texts;
     }
-    void SetInput(const char *Name) { std::strcpy(Form1->InputFileName, Name); }
+    void SetInput(const char *Name)
+    {
+        std::strcpy(Form1->InputFileName, Name);
+    }
 };
 
 const QString NotFound = "Calea catre fisier nu a fost gasita.";
@@ -65,8 +70,8 @@ TEST_F(LaunchTest, FailedStartsAreReportedByCause)
     } Cases[] = {
         {"missing", {}, {}, NotFound},
         {"not executable", "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner, BadFormat},
-        {"no program format", "just text\n",
-         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, BadFormat},
+        {"no program format", "just text\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner,
+         BadFormat},
     };
     SetInput("input.dat");
     for (const auto &Case : Cases) {
@@ -101,8 +106,8 @@ TEST_F(LaunchTest, SimulatorGetsTheNameAsOneArgumentInTheCurrentFolder)
     InstallStub(Folder);
     SetInput("my input; --all.dat");
     EXPECT_TRUE(Start().isEmpty());
-    EXPECT_EQ(Recorded(Folder), "cwd=" + Folder +
-                                    "\nargv[0]=Ruvo.exe\nargv[1]=my input; --all.dat\n");
+    EXPECT_EQ(Recorded(Folder),
+              "cwd=" + Folder + "\nargv[0]=Ruvo.exe\nargv[1]=my input; --all.dat\n");
 }
 
 TEST_F(LaunchTest, ExitStatusIsNotReported)
@@ -138,7 +143,19 @@ TEST_F(LaunchTest, InputNamedLikeTheNoFileMarkCountsAsNone)
 {
     InstallStub(Folder);
     WriteFile(Folder, "-no-file-", "a=1\n");
+    WriteFile(Folder, "other.dat", ""); // a name the dialog lists, so the test waits less
     AnswerOpenDialog(Folder + "/-no-file-");
     Form1->Button1->click();
     EXPECT_EQ(Start(), QStringList{"Nu ati specificat fisierul de simulat."});
+}
+
+TEST_F(LaunchTest, TooLongAnEnvironmentIsTooManyArguments)
+{
+    InstallStub(Folder);
+    SetInput("input.dat");
+    qputenv("STUB_HUGE", QByteArray(200000, 'x')); // over the kernel's limit for one string
+    QStringList Texts = Start();
+    qunsetenv("STUB_HUGE");
+    EXPECT_EQ(Texts, QStringList{"Prea multe argumente."});
+    EXPECT_TRUE(Recorded(Folder).isEmpty());
 }

@@ -7,7 +7,8 @@
 #include <climits>
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QRgb White = qRgb(255, 255, 255), Black = qRgb(0, 0, 0), Red = qRgb(255, 0, 0),
            Green = qRgb(0, 128, 0);
@@ -26,8 +27,9 @@ QByteArray TenPoints()
     return Out;
 }
 
-class PlotTest : public GraphTest {
-protected:
+class PlotTest : public GraphTest
+{
+  protected:
     void SetUp() override
     {
         GraphTest::SetUp();
@@ -45,7 +47,10 @@ protected:
         EXPECT_EQ(Form1->Label1->text().toStdString(), X);
         EXPECT_EQ(Form1->Label2->text().toStdString(), Y);
     }
-    void ClickPoint(int Index) { Click(Curve.PixelX[Index], Curve.PixelY[Index]); }
+    void ClickPoint(int Index)
+    {
+        Click(Curve.PixelX[Index], Curve.PixelY[Index]);
+    }
 };
 
 } // namespace
@@ -58,20 +63,20 @@ TEST(ValueToPixel, MapsTruncatesCentresAndSaturates)
         double A, B, V;
         int Want;
     } Cases[] = {
-        {22, 580, 0, 10, 0, 22},       {22, 580, 0, 10, 10, 580},
-        {22, 580, 0, 10, 5, 301},      {22, 580, 0, 10, 2.5, 161},
-        {22, 580, 0, 10, 7.3, 429},    // 429.34: truncated
-        {22, 380, 1, -1, -0.3, 254},   // 254.7: truncated, not rounded
-        {22, 380, 1, -1, 1, 22},       {22, 380, 1, -1, -1, 380},
-        {22, 580, 3, 3, 3, 301},       // equal extremes: the middle
+        {22, 580, 0, 10, 0, 22},          {22, 580, 0, 10, 10, 580},
+        {22, 580, 0, 10, 5, 301},         {22, 580, 0, 10, 2.5, 161},
+        {22, 580, 0, 10, 7.3, 429},  // 429.34: truncated
+        {22, 380, 1, -1, -0.3, 254}, // 254.7: truncated, not rounded
+        {22, 380, 1, -1, 1, 22},          {22, 380, 1, -1, -1, 380},
+        {22, 580, 3, 3, 3, 301}, // equal extremes: the middle
         {0, 1000, 0, 1e-300, 1, INT_MAX}, {0, 1000, 0, 1e-300, -1, INT_MIN},
-        {22, 580, 0, 10, 1e31, INT_MAX}, {22, 580, 0, 10, -Inf, INT_MIN},
-        {22, 580, 0, Inf, 5, 22},      // no usable scale: the start edge
+        {22, 580, 0, 10, 1e31, INT_MAX},  {22, 580, 0, 10, -Inf, INT_MIN},
+        {22, 580, 0, Inf, 5, 22}, // no usable scale: the start edge
     };
     for (const auto &C : Cases)
         EXPECT_EQ(TCurveData::ValueToPixel(C.P, C.Q, C.A, C.B, C.V), C.Want)
-            << "V = " << C.V << " from [" << C.A << ", " << C.B << "] onto [" << C.P << ", "
-            << C.Q << "]";
+            << "V = " << C.V << " from [" << C.A << ", " << C.B << "] onto [" << C.P << ", " << C.Q
+            << "]";
 }
 
 TEST_F(PlotTest, EmptyPlotIsWhiteWithTheBlackFrame)
@@ -133,16 +138,16 @@ TEST_F(PlotTest, PickChoosesTheNearestPointLaterOnTies)
         Qt::MouseButton Button;
         int Want;
     } Cases[] = {
-        {{30, 370}, Qt::LeftButton, 2},  // near the shared pixel: the later one
+        {{30, 370}, Qt::LeftButton, 2}, // near the shared pixel: the later one
         {{570, 30}, Qt::LeftButton, 1},
-        {{0, 0}, Qt::LeftButton, 2},     // outside the frame counts too
+        {{0, 0}, Qt::LeftButton, 2},      // outside the frame counts too
         {{300, 200}, Qt::RightButton, 2}, // other buttons change nothing
         {{570, 30}, Qt::MiddleButton, 2},
     };
     for (const auto &Case : Cases) {
         Click(Case.Click.x(), Case.Click.y(), Case.Button);
-        EXPECT_EQ(CursorIndex, Case.Want) << "click at (" << Case.Click.x() << ", "
-                                          << Case.Click.y() << ")";
+        EXPECT_EQ(CursorIndex, Case.Want)
+            << "click at (" << Case.Click.x() << ", " << Case.Click.y() << ")";
         EXPECT_EQ(QPoint(CursorPixelX, CursorPixelY),
                   QPoint(Curve.PixelX[Case.Want], Curve.PixelY[Case.Want]));
     }
@@ -180,9 +185,9 @@ TEST_F(PlotTest, KeysStepTheCursorAndClampAtTheEnds)
         ClickPoint(Case.From);
         ASSERT_EQ(CursorIndex, Case.From);
         QTest::keyClick(Focused, Case.Key, Case.Ctrl ? Qt::ControlModifier : Qt::NoModifier);
-        EXPECT_EQ(CursorIndex, Case.Want) << "from " << Case.From << " key "
-                                          << QKeySequence(Case.Key).toString().toStdString()
-                                          << (Case.Ctrl ? " with Ctrl" : "");
+        EXPECT_EQ(CursorIndex, Case.Want)
+            << "from " << Case.From << " key " << QKeySequence(Case.Key).toString().toStdString()
+            << (Case.Ctrl ? " with Ctrl" : "");
         EXPECT_EQ(QPoint(CursorPixelX, CursorPixelY),
                   QPoint(Curve.PixelX[Case.Want], Curve.PixelY[Case.Want]));
         EXPECT_EQ(Form1->Label1->text(), "X = " + QString::number(Case.Want) + ".000E+0");

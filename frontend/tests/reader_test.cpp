@@ -8,7 +8,8 @@
 #include <string>
 #include <utility>
 
-namespace {
+namespace
+{
 
 const char *const CannotOpen = "Fisierul specificat nu poate fi deschis.";
 const char *const ReadError = "Eroare la citirea din fisier.";
@@ -67,8 +68,9 @@ const ReadCase ReadCases[] = {
     {"ConversionStopsAtNonNumber", "1-2,3\n1e,2\n", {{1, 3}, {1, 2}}},
     {"LoneSignsAndPointsReadAsZero", "-,.\n+e,e5\n", {{0, 0}, {0, 0}}},
     {"OutOfRangeIsInfinityOrZero", "1e999,-1e999\n1e-999,2\n", {{Inf, -Inf}, {0, 2}}},
-    {"CtrlZEndsDataAndDropsCutLine", "1,2\n3,4\x1a"
-                                     "5,6\n",
+    {"CtrlZEndsDataAndDropsCutLine",
+     "1,2\n3,4\x1a"
+     "5,6\n",
      {{1, 2}}},
     {"NothingReadAfterCtrlZ", "1,2\n\x1a x E\n", {{1, 2}}},
     {"EmptyFile", "", {}},
@@ -94,8 +96,9 @@ const ReadCase ReadCases[] = {
     {"MillionLines", NumberedLines(1000000), {}, ContentError},
 };
 
-class ReaderTest : public GraphTest, public testing::WithParamInterface<ReadCase> {
-protected:
+class ReaderTest : public GraphTest, public testing::WithParamInterface<ReadCase>
+{
+  protected:
     // Points that a failed read must leave in place.
     void Prefill()
     {
@@ -201,11 +204,8 @@ TEST(Extremes, MaxOfAndMinOfStartAtTheirBounds)
         std::vector<double> Values;
         double Max, Min;
     } Cases[] = {
-        {{}, -1e31, 1e31},
-        {{-2e31, -5e31}, -1e31, -5e31},
-        {{2e31, 5e31}, 5e31, 1e31},
-        {{3, 3}, 3, 3},
-        {{1, -4, 9, 2}, 9, -4},
+        {{}, -1e31, 1e31}, {{-2e31, -5e31}, -1e31, -5e31}, {{2e31, 5e31}, 5e31, 1e31},
+        {{3, 3}, 3, 3},    {{1, -4, 9, 2}, 9, -4},
     };
     for (const auto &Case : Cases) {
         int N = int(Case.Values.size());

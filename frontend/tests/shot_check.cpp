@@ -1,7 +1,8 @@
 // Checks a screenshot of Graph after loading the zigzag curve of
 // graph_xvfb.sh on a screen of the given size: the black frame where the
 // layout puts it, red at each point that starts a line and along each line,
-// and no red outside the frame.
+// and no red outside the frame; with a point index, also the green dashed
+// cross-hair on that point.
 #include <QImage>
 
 #include <cmath>
@@ -13,6 +14,11 @@ static int Failures = 0;
 static bool IsRed(QRgb C)
 {
     return qRed(C) > 200 && qGreen(C) < 60 && qBlue(C) < 60;
+}
+
+static bool IsGreen(QRgb C)
+{
+    return qRed(C) < 40 && qGreen(C) > 100 && qGreen(C) < 160 && qBlue(C) < 40;
 }
 
 static void Expect(bool Ok, const char *What, int X, int Y, QRgb Got)
@@ -32,8 +38,8 @@ static int Pixel(int P, int Q, double A, double B, double V)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: shot_check shot.png width height\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: shot_check shot.png width height [cursor_point]\n");
         return 2;
     }
     QImage Shot(argv[1]);
@@ -52,22 +58,40 @@ int main(int argc, char **argv)
         PY[I] = OY + Pixel(22, PH - 20, 1, 0, YS[I]);
     }
     // One pixel of each frame edge, away from the curve.
-    const int Edges[][2] = {{Left, (Top + Bottom) / 2}, {Right, (Top + Bottom) / 2},
-                            {PX[1], Bottom}, {PX[2], Top}};
+    const int Edges[][2] = {
+        {Left, (Top + Bottom) / 2}, {Right, (Top + Bottom) / 2}, {PX[1], Bottom}, {PX[2], Top}};
     for (const auto &E : Edges) {
         QRgb Got = Shot.pixel(E[0], E[1]);
-        Expect(qRed(Got) < 40 && qGreen(Got) < 40 && qBlue(Got) < 40, "frame edge not black",
-               E[0], E[1], Got);
+        Expect(qRed(Got) < 40 && qGreen(Got) < 40 && qBlue(Got) < 40, "frame edge not black", E[0],
+               E[1], Got);
     }
+    const int Cursor = argc == 5 ? std::atoi(argv[4]) : -1;
     for (int I = 0; I < 4; ++I) {
-        Expect(IsRed(Shot.pixel(PX[I], PY[I])), "line start not red", PX[I], PY[I],
-               Shot.pixel(PX[I], PY[I]));
+        // The green cross-hair covers what lies on its row or column.
+        bool Covered = Cursor >= 0 && (PX[I] == PX[Cursor] || PY[I] == PY[Cursor]);
+        if (!Covered)
+            Expect(IsRed(Shot.pixel(PX[I], PY[I])), "line start not red", PX[I], PY[I],
+                   Shot.pixel(PX[I], PY[I]));
         int MX = (PX[I] + PX[I + 1]) / 2, MY = (PY[I] + PY[I + 1]) / 2;
         bool Found = false;
         for (int DY = -2; DY <= 2; ++DY)
             for (int DX = -2; DX <= 2; ++DX)
                 Found = Found || IsRed(Shot.pixel(MX + DX, MY + DY));
         Expect(Found, "no red near the middle of a line", MX, MY, Shot.pixel(MX, MY));
+    }
+    if (Cursor >= 0) {
+        // Both lines start with a dash of 18 pixels: upward from the bottom
+        // edge, rightward from the left edge.
+        const int K = Cursor;
+        const int Foot = OY + PH - 20;
+        for (int J = 0; J < 18; ++J) {
+            Expect(IsGreen(Shot.pixel(PX[K], Foot - J)), "vertical cross-hair dash not green",
+                   PX[K], Foot - J, Shot.pixel(PX[K], Foot - J));
+            Expect(IsGreen(Shot.pixel(Left + J, PY[K])), "horizontal cross-hair dash not green",
+                   Left + J, PY[K], Shot.pixel(Left + J, PY[K]));
+        }
+        Expect(!IsGreen(Shot.pixel(PX[K], Foot - 20)), "no gap after the first dash", PX[K],
+               Foot - 20, Shot.pixel(PX[K], Foot - 20));
     }
     int Outside = 0;
     for (int Y = 0; Y < H; ++Y)
@@ -79,7 +103,7 @@ int main(int argc, char **argv)
         ++Failures;
     }
     if (!Failures)
-        std::printf("screenshot matches: frame (%d, %d)-(%d, %d), curve inside\n", Left, Top,
-                    Right, Bottom);
+        std::printf("screenshot matches: frame (%d, %d)-(%d, %d), curve inside\n", Left, Top, Right,
+                    Bottom);
     return Failures ? 1 : 0;
 }

@@ -3,9 +3,11 @@
 
 #include "forms/MessageBox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
@@ -15,8 +17,8 @@
 TBoxRecorder::TBoxRecorder()
 {
     SetMessageBoxHook([this](QMessageBox &Box) {
-        Boxes.push_back({Box.windowTitle(), Box.text(), Box.icon(), Box.standardButtons(),
-                         Box.parentWidget()});
+        Boxes.push_back(
+            {Box.windowTitle(), Box.text(), Box.icon(), Box.standardButtons(), Box.parentWidget()});
     });
 }
 
@@ -31,26 +33,41 @@ std::shared_ptr<TDialogSeen> AnswerOpenDialog(const QString &FullName)
     auto *Timer = new QTimer;
     Timer->setInterval(5);
     auto Polls = std::make_shared<int>(0);
-    // Polls until the modal dialog is up; gives up after two seconds so that
-    // a dialog that never came cannot take a later test's answer.
+    // Polls until the modal dialog is up and its folder listed, since the
+    // proposed name gets selected in the list once the folder is read; gives
+    // up after two seconds so that a dialog that never came cannot take a
+    // later test's answer.
     QObject::connect(Timer, &QTimer::timeout, [Timer, Seen, Polls, FullName] {
         auto *Dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!Dialog && ++*Polls < 400)
+        auto *List = Dialog ? Dialog->findChild<QAbstractItemView *>("listView") : nullptr;
+        bool Listed = List && List->model()->rowCount(List->rootIndex()) > 0;
+        bool GiveUp = ++*Polls >= 400;
+        if (!Listed && !GiveUp)
             return;
+        if (Dialog && !Seen->Shown) {
+            Seen->Shown = true;
+            Seen->Title = Dialog->windowTitle();
+            Seen->NameFilters = Dialog->nameFilters();
+            Seen->SelectedAtOpen = Dialog->selectedFiles();
+        }
+        if (Dialog && !FullName.isEmpty()) {
+            // The list may still select the proposed name late; answer only
+            // once the dialog holds ours.
+            if (List)
+                List->clearSelection();
+            if (auto *Edit = Dialog->findChild<QLineEdit *>("fileNameEdit"))
+                Edit->setText(FullName); // as typing the name does
+            if (Dialog->selectedFiles() != QStringList{FullName} && !GiveUp)
+                return;
+        }
         Timer->stop();
         Timer->deleteLater();
         if (!Dialog)
             return;
-        Seen->Shown = true;
-        Seen->Title = Dialog->windowTitle();
-        Seen->NameFilters = Dialog->nameFilters();
-        Seen->SelectedAtOpen = Dialog->selectedFiles();
-        if (FullName.isEmpty()) {
+        if (FullName.isEmpty())
             Dialog->reject();
-        } else {
-            Dialog->selectFile(FullName);
+        else
             static_cast<QDialog *>(Dialog)->accept(); // QFileDialog hides it
-        }
     });
     Timer->start();
     return Seen;

@@ -26,8 +26,9 @@ struct TBoxRecord {
 };
 
 // Records every message box shown while it lives, instead of running it.
-class TBoxRecorder {
-public:
+class TBoxRecorder
+{
+  public:
     TBoxRecorder();
     ~TBoxRecorder();
     std::vector<TBoxRecord> Boxes;
@@ -52,8 +53,9 @@ QString PixelText(QRgb Colour);
 
 // A main window and a viewer made afresh for each test, with the plot record
 // and state zeroed, in a scratch folder that is the current directory.
-class GraphTest : public testing::Test {
-protected:
+class GraphTest : public testing::Test
+{
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -11,10 +11,12 @@
 
 #include <iconv.h>
 
-namespace {
+namespace
+{
 
-class ViewerTest : public GraphTest {
-protected:
+class ViewerTest : public GraphTest
+{
+  protected:
     // Chooses FullName with "&Incarca Fisierul"; returns the boxes shown.
     std::vector<TBoxRecord> Choose(const QString &FullName)
     {
@@ -154,8 +156,9 @@ TEST(TextDecode, UpperHalfOfWindows1250MatchesTheSystemConverter)
         // Prefix with a byte that is no UTF-8 so the fallback decodes all.
         QString Got = DecodeText(QByteArray("\xff") + In).mid(1);
         QChar Want = Defined ? QChar(Out) : QChar(0xFFFD);
-        EXPECT_EQ(Got, QString(Want)) << "byte 0x" << std::hex << Byte << ": U+" << int(Got[0].unicode())
-                                      << " instead of U+" << int(Want.unicode());
+        EXPECT_EQ(Got, QString(Want))
+            << "byte 0x" << std::hex << Byte << ": U+" << int(Got[0].unicode()) << " instead of U+"
+            << int(Want.unicode());
     }
     iconv_close(Converter);
 }
@@ -188,4 +191,17 @@ TEST_F(ViewerTest, ClickInTheTextLeavesNoCaret)
     EXPECT_EQ(Form2->Memo1->cursorWidth(), 0);
     QTest::keyClicks(Form2->Memo1, "xyz");
     EXPECT_EQ(Form2->Memo1->toPlainText(), "a=1\nb=2\n");
+}
+
+TEST_F(ViewerTest, NameTooLongForTheRecordIsRefusedWhole)
+{
+    WriteFile(Folder, "input.dat", "a=1\n");
+    Choose(Folder + "/input.dat");
+    // 200 characters pass the dialog, but not 400 bytes of UTF-8 in the record.
+    std::vector<TBoxRecord> Boxes = Choose(Folder + "/" + QString(200, QChar(0x103)) + ".dat");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Caption, "Velmora");
+    EXPECT_TRUE(Boxes[0].Text.startsWith("Numele fisierului este prea lung"))
+        << Boxes[0].Text.toStdString();
+    EXPECT_STREQ(Form1->InputFileName, "input.dat") << "no cut-off name is kept";
 }

@@ -55,5 +55,3 @@ static void save_and_restore_a_window(benchmark::State &state)
     }
 }
 BENCHMARK(save_and_restore_a_window);
-
-BENCHMARK_MAIN();
