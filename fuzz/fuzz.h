@@ -4,12 +4,13 @@
 #pragma once
 
 #include <memory>
-#include <vector>
+#include <string>
 
 #include "curbo.h"
 #include "fuzz_files.h"
 #include "gfx.h"
 #include "headless.h"
+#include "screen.h"
 
 /* The keys a fuzz byte stands for: 0xF0 and up are the extended keys the
  * program binds, every other byte goes to getch as it is (0 starts an
@@ -50,29 +51,13 @@ inline void viewer_reset(void)
     headless_clear_delays();
 }
 
-using Screen = std::vector<int>;
-
-/* the screen compares are kept out of the coverage, which they would flood */
-#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
-
-NO_COVERAGE inline Screen screen_now(void)
-{
-    Screen s(640 * 480);
-    for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++)
-            s[y * 640 + x] = headless_pixel(x, y);
-    return s;
-}
-
-/* The first pixel of rows top..bottom that differs, or none. */
-NO_COVERAGE inline void expect_same_screen(const Screen &want, const Screen &got, int top, int bottom,
+/* The screen inside the box is as the snapshot holds it. */
+inline void expect_same_screen(const Snapshot &want, int x0, int y0, int x1, int y1,
                                const char *what)
 {
-    for (int y = top; y <= bottom; y++)
-        for (int x = 0; x < 640; x++)
-            if (want[y * 640 + x] != got[y * 640 + x])
-                fuzz_fail("%s: pixel (%d, %d) was colour %d, is %d", what, x, y,
-                          want[y * 640 + x], got[y * 640 + x]);
+    std::string diff = screen_box_diff(want, x0, y0, x1, y1);
+    if (!diff.empty())
+        fuzz_fail("%s: %s", what, diff.c_str());
 }
 
 /* Values a data file or the axis dialog can put into the records: the

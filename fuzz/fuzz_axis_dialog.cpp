@@ -12,13 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const paperstrc old = papers[actpaper];
     const grstrc *g = &graphs[old.on_screen];
-    const Screen before = screen_now();
+    const Snapshot before = snapshot_now();
     push_fuzz_keys(data, size);
     push_way_out();
     const int16_t result = y_axis ? gr_y_lim() : gr_x_lim();
     if (result != 0)
         fuzz_fail("the dialog returned %d", result);
-    expect_same_screen(before, screen_now(), 0, 479, "after the dialog closed");
+    expect_same_screen(before, 0, 0, getmaxx(), getmaxy(), "after the dialog closed");
 
     const paperstrc *p = &papers[actpaper];
     double lo = y_axis ? p->yzmin : p->xzmin, hi = y_axis ? p->yzmax : p->xzmax;

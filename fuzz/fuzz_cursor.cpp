@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     paperstrc papers_before[MAXGRAPHS];
     memcpy(papers_before, papers, sizeof papers);
-    const Screen before = screen_now();
+    const Snapshot before = snapshot_now();
     push_fuzz_keys(data, size);
     push_way_out();
     const int16_t result = gr_cursor();
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (memcmp(papers_before, papers, sizeof papers) != 0)
         fuzz_fail("the cursor changed a paper");
     gr_doit(page.n, actpaper);
-    expect_same_screen(before, screen_now(), 0, getmaxy() - 26, "after the cursor ended");
+    expect_same_screen(before, 0, 0, getmaxx(), getmaxy() - 26, "after the cursor ended");
     headless_clear_keys();
     return 0;
 }

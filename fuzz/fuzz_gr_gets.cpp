@@ -7,9 +7,6 @@
 
 #include <memory>
 
-static void expect_same_outside(const Screen &before, const Screen &after, int fx, int fy,
-                                int16_t screenlen);
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 5)
@@ -45,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     headless_push_key(KEY_ENTER); /* the scan code of a trailing 0 */
     headless_push_key(KEY_ENTER);
 
-    const Screen before = screen_now();
+    const Snapshot before = snapshot_now();
     moveto(fx, fy);
     int16_t lastkey = -1;
     const int16_t result = gr_gets(buffer.get(), buflen, screenlen, &lastkey);
@@ -68,23 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz_fail("viewport left at (%d, %d)-(%d, %d) clip %d", vp.left, vp.top, vp.right,
                   vp.bottom, vp.clip);
 
-    expect_same_outside(before, screen_now(), fx, fy, screenlen);
-    return 0;
-}
-
-/* Every pixel outside the field, as its viewport covers it, is as it was. */
-NO_COVERAGE static void expect_same_outside(const Screen &before, const Screen &after, int fx,
-                                            int fy, int16_t screenlen)
-{
+    /* nothing outside the field, as its viewport covers it, has changed */
     const int cells = screenlen / textwidth("M") < 1 ? 1 : screenlen / textwidth("M");
     const int left = fx, right = fx + cells * textwidth("M");
     const int top = fy - textheight("H"), bottom = fy;
-    for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++) {
-            if (x >= left && x <= right && y >= top && y <= bottom)
-                continue;
-            if (before[y * 640 + x] != after[y * 640 + x])
-                fuzz_fail("pixel (%d, %d) outside the field (%d, %d)-(%d, %d) changed", x, y,
-                          left, top, right, bottom);
-        }
+    expect_same_screen(before, 0, 0, getmaxx(), top - 1, "above the field");
+    expect_same_screen(before, 0, bottom + 1, getmaxx(), getmaxy(), "below the field");
+    expect_same_screen(before, 0, top, left - 1, bottom, "left of the field");
+    expect_same_screen(before, right + 1, top, getmaxx(), bottom, "right of the field");
+    return 0;
 }
