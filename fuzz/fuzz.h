@@ -3,6 +3,8 @@
  * headless screen compared before and after. */
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -64,12 +66,9 @@ inline void expect_same_screen(const Snapshot &want, int x0, int y0, int x1, int
  * awkward ones are as likely as the plain ones. */
 inline double table_value(uint8_t b)
 {
-    static const double values[] = {
-        0.0,     1.0,      -1.0,   0.5,     2.5,    -7.0,    123.456, 1e-300,
-        5e-324,  1e238,    -1e238, 1e300,   -1e300, 1.7976931348623157e308,
-        -1.7976931348623157e308,    __builtin_inf(), -__builtin_inf(), 1e15,
-        -1e15,   3.0,
-    };
+    static const double values[] = {0.0,      1.0,      -1.0,      0.5,    2.5,   -7.0,   123.456,
+                                    1e-300,   5e-324,   1e238,     -1e238, 1e300, -1e300, DBL_MAX,
+                                    -DBL_MAX, HUGE_VAL, -HUGE_VAL, 1e15,   -1e15, 3.0};
     static_assert(sizeof values / sizeof values[0] == 20);
     return values[b % 20];
 }

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::vector<std::string> names;
     for (size_t i = 0; i < parts.size(); i++)
-        names.push_back(scratch_file("f" + std::to_string(i) + ".dat", parts[i].first,
-                                     parts[i].second));
+        names.push_back(
+            scratch_file("f" + std::to_string(i) + ".dat", parts[i].first, parts[i].second));
     static const uint8_t good[] = "0,0\r\n1,1\r\n";
     names.push_back(scratch_file("good.dat", good, sizeof good - 1));
 

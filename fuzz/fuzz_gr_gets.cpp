@@ -1,8 +1,9 @@
 /* gr_gets fed with key sequences: a field of any width on any row of the
- * screen (its left end on the screen, its top not above it), a buffer of any capacity holding a shorter text. The editor must
- * stay inside the caller's buffer (allocated to its exact size), return -1
- * or the text's length, give back the full-screen viewport, and draw
- * nothing outside its field. */
+ * screen (its left end on the screen, its top not above it), a buffer of
+ * any capacity holding a shorter text. The editor must stay inside the
+ * caller's buffer (allocated to its exact size), return -1 or the text's
+ * length, give back the full-screen viewport, and draw nothing outside its
+ * field. */
 #include "fuzz.h"
 
 #include <memory>

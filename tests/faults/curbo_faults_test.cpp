@@ -12,7 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 const std::string Waiting = "\n    Asteptati, va rog, initializez datele.\n";
 const std::string NoGoodFile = "curbo -  Nici un fisier corect";
@@ -84,8 +85,8 @@ TEST(CurboFaults, ADirectoryGivenAsAFile)
 TEST(CurboFaults, AFileWhoseReadFails)
 {
     ScratchDir dir;
-    expect_refused(shot(dir, {"/proc/self/mem"}), std::string("/proc/self/mem: ") +
-                                                      strerror(EIO) + "\n");
+    expect_refused(shot(dir, {"/proc/self/mem"}),
+                   std::string("/proc/self/mem: ") + strerror(EIO) + "\n");
 }
 
 TEST(CurboFaults, AFileWithoutReadPermission)

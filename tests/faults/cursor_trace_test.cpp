@@ -5,9 +5,12 @@
 #include "pixels.h"
 #include "viewer_fixture.h"
 
-namespace {
+namespace
+{
 
-class CursorTrace : public ViewerTest {};
+class CursorTrace : public ViewerTest
+{
+};
 
 TEST_F(CursorTrace, AStartPointBelowTheFrameLeavesNoTrace)
 {

@@ -14,14 +14,21 @@
 constexpr uint64_t GiB = uint64_t(1) << 30;
 
 // A fresh folder, removed with everything in it.
-class ScratchDir {
-public:
+class ScratchDir
+{
+  public:
     ScratchDir();
     ~ScratchDir();
-    const std::string &path() const { return Path; }
-    std::string file(const std::string &name) const { return Path + "/" + name; }
+    const std::string &path() const
+    {
+        return Path;
+    }
+    std::string file(const std::string &name) const
+    {
+        return Path + "/" + name;
+    }
 
-private:
+  private:
     std::string Path;
 };
 
@@ -36,15 +43,16 @@ using Filler = std::function<void(char *buf, size_t size)>;
 
 // A named pipe at path fed with total bytes from fill by a thread of its
 // own, for as long as a reader keeps it open.
-class StreamedFile {
-public:
+class StreamedFile
+{
+  public:
     StreamedFile(const std::string &path, uint64_t total, Filler fill);
     ~StreamedFile(); // waits for the writer
     // Bytes the reader was given before it closed the pipe; call after the
     // reader has ended.
     uint64_t written();
 
-private:
+  private:
     void feed();
     void finish();
     std::string Path;

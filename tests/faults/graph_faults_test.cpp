@@ -11,15 +11,17 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace
+{
 
 const QString CannotOpen = "Fisierul specificat nu poate fi deschis.";
 const QString ContentError = "Fisierul contine erori.";
 // the pipe's buffer and the reader's own, with room to spare
 const uint64_t ReadBound = 1 << 20;
 
-class GraphFaults : public GraphTest {
-protected:
+class GraphFaults : public GraphTest
+{
+  protected:
     // Points no read leaves behind, to see that a failed read keeps them.
     void Prefill()
     {
@@ -44,7 +46,10 @@ protected:
         EXPECT_EQ(Recorder.Boxes[0].Icon, QMessageBox::Critical);
         EXPECT_EQ(Recorder.Boxes[0].Text, Text);
     }
-    std::string Path(const char *Name) { return (Folder + "/" + Name).toStdString(); }
+    std::string Path(const char *Name)
+    {
+        return (Folder + "/" + Name).toStdString();
+    }
 };
 
 TEST_F(GraphFaults, AGigabyteStreamedIsRefusedAtOnce)
