@@ -1,6 +1,7 @@
 /* Graph's results reader on any bytes, on Qt's offscreen platform: it
  * returns 0 or -1; a failure shows exactly one of its three boxes and keeps
- * the points it had; a success shows none and holds at most 800 points. */
+ * the points it had; a success shows none and holds one point for each
+ * line that a line feed ends before any Ctrl-Z, at most 800. */
 #include "Main.h"
 #include "forms/MessageBox.h"
 
@@ -48,7 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz_fail("ReadPoints returned %d", result);
     if (!boxes.isEmpty())
         fuzz_fail("a successful read showed the box \"%s\"", boxes[0].toUtf8().constData());
-    if (Curve.Count < 0 || Curve.Count > MaxPoints)
-        fuzz_fail("Count is %d", Curve.Count);
+    /* carriage returns are dropped wherever they stand, empty lines skipped */
+    int lines = 0;
+    bool in_line = false;
+    for (size_t i = 0; i < size && data[i] != 26; i++) {
+        if (data[i] == '\n') {
+            lines += in_line;
+            in_line = false;
+        } else if (data[i] != '\r') {
+            in_line = true;
+        }
+    }
+    if (Curve.Count != lines || Curve.Count > MaxPoints)
+        fuzz_fail("Count is %d for %d lines", Curve.Count, lines);
     return 0;
 }
