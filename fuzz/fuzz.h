@@ -14,10 +14,10 @@
 #include "headless.h"
 #include "screen.h"
 
-/* The keys a fuzz byte stands for: 0xF0 and up are the extended keys the
+/* The key a fuzz byte stands for: 0xF0 and up are the extended keys the
  * program binds, every other byte goes to getch as it is (0 starts an
  * extended key of its own, whose scan code is the next byte). */
-inline void push_fuzz_keys(const uint8_t *data, size_t size)
+inline int fuzz_key(uint8_t byte)
 {
     static const int extended[] = {
         KEY_LEFT, KEY_RIGHT, KEY_UP,   KEY_DOWN, KEY_INS,       KEY_DEL,
@@ -25,9 +25,14 @@ inline void push_fuzz_keys(const uint8_t *data, size_t size)
         256 + 59, KEY_ENTER, KEY_ESC,  KEY_BS, /* F1, and plain keys made likelier */
     };
     static_assert(sizeof extended / sizeof extended[0] == 16);
+    return byte >= 0xF0 ? extended[byte - 0xF0] : byte;
+}
+
+inline void push_fuzz_keys(const uint8_t *data, size_t size)
+{
     for (size_t i = 0; i < size; i++) {
         if (data[i] >= 0xF0)
-            headless_push_key(extended[data[i] - 0xF0]);
+            headless_push_key(fuzz_key(data[i]));
         else
             headless_push_raw(data[i]);
     }

@@ -7,6 +7,7 @@
 #include "fuzz.h"
 
 #include <memory>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -39,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t i = 0; i < textlen; i++)
         buffer[i] = data[i] != 0 ? (char)data[i] : 'a';
     buffer[textlen] = '\0';
+    const std::string text(buffer.get());
+    /* Enter, Up or Down first end the editing with the text as it was */
+    const int first_key = size > textlen ? fuzz_key(data[textlen]) : KEY_ENTER;
+    const bool kept = first_key == KEY_ENTER || first_key == KEY_UP || first_key == KEY_DOWN;
     push_fuzz_keys(data + textlen, size - textlen);
     headless_push_key(KEY_ENTER); /* the scan code of a trailing 0 */
     headless_push_key(KEY_ENTER);
@@ -57,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzz_fail("returned -1 with lastkey %d", lastkey);
     } else if (result != len || result > buflen - 1) {
         fuzz_fail("returned %d for a text of %d characters in %d bytes", result, len, buflen);
+    } else if (kept && buffer.get() != text) {
+        fuzz_fail("first key %d changed \"%s\" into \"%s\"", first_key, text.c_str(), buffer.get());
     }
 
     viewporttype vp;
