@@ -34,14 +34,16 @@ std::shared_ptr<TDialogSeen> AnswerOpenDialog(const QString &FullName)
     Timer->setInterval(5);
     auto Polls = std::make_shared<int>(0);
     // Polls until the modal dialog is up and its folder listed, since the
-    // proposed name gets selected in the list once the folder is read; gives
-    // up after two seconds so that a dialog that never came cannot take a
-    // later test's answer.
+    // proposed name gets selected in the list once the folder is read. Gives
+    // up after thirty seconds (a loaded machine running the sanitizer build
+    // lists folders slowly), so that a dialog that never came cannot take a
+    // later test's answer; a dialog still open then is cancelled rather than
+    // answered with a name it does not hold.
     QObject::connect(Timer, &QTimer::timeout, [Timer, Seen, Polls, FullName] {
         auto *Dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         auto *List = Dialog ? Dialog->findChild<QAbstractItemView *>("listView") : nullptr;
         bool Listed = List && List->model()->rowCount(List->rootIndex()) > 0;
-        bool GiveUp = ++*Polls >= 400;
+        bool GiveUp = ++*Polls >= 6000;
         if (!Listed && !GiveUp)
             return;
         if (Dialog && !Seen->Shown) {
@@ -64,7 +66,7 @@ std::shared_ptr<TDialogSeen> AnswerOpenDialog(const QString &FullName)
         Timer->deleteLater();
         if (!Dialog)
             return;
-        if (FullName.isEmpty())
+        if (FullName.isEmpty() || Dialog->selectedFiles() != QStringList{FullName})
             Dialog->reject();
         else
             static_cast<QDialog *>(Dialog)->accept(); // QFileDialog hides it
