@@ -13,6 +13,7 @@
 #include "gfx.h"
 #include "headless.h"
 #include "screen.h"
+#include "viewer_reset.h"
 
 /* The key a fuzz byte stands for: 0xF0 and up are the extended keys the
  * program binds, every other byte goes to getch as it is (0 starts an
@@ -46,17 +47,6 @@ inline void push_way_out(void)
         headless_push_key(KEY_ESC);
 }
 
-/* The viewer's tables as a fresh process has them, graphics started. */
-inline void viewer_reset(void)
-{
-    memset(graphs, 0, sizeof graphs);
-    memset(papers, 0, sizeof papers);
-    actpaper = 0;
-    regen_flag = 1;
-    init_data();
-    headless_clear_keys();
-    headless_clear_delays();
-}
 
 /* The screen inside the box is as the snapshot holds it. */
 inline void expect_same_screen(const Snapshot &want, int x0, int y0, int x1, int y1,

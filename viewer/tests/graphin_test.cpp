@@ -11,6 +11,7 @@
 #include "curbo.h"
 #include "gfx.h"
 #include "headless.h"
+#include "viewer_reset.h"
 
 namespace {
 
@@ -79,10 +80,7 @@ class GraphinTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        int gd = DETECT, gm = 0;
-        registerbgidriver(EGAVGA_driver);
-        initgraph(&gd, &gm, "");
-        ASSERT_EQ(graphresult(), grOk);
+        ASSERT_EQ(start_screen(), grOk);
         setcolor(FG);
         headless_clear_keys();
         headless_on_starved(keys_ran_dry);

@@ -8,6 +8,7 @@
 #include "curbo.h"
 #include "gfx.h"
 #include "headless.h"
+#include "viewer_reset.h"
 
 namespace {
 
@@ -60,10 +61,7 @@ class MenuTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        int gd = DETECT, gm = 0;
-        registerbgidriver(EGAVGA_driver);
-        initgraph(&gd, &gm, "");
-        ASSERT_EQ(graphresult(), grOk);
+        ASSERT_EQ(start_screen(), grOk);
         setcolor(WHITE);
         calls.clear();
         headless_clear_keys();

@@ -9,6 +9,7 @@
 #include "curbo.h"
 #include "gfx.h"
 #include "headless.h"
+#include "viewer_reset.h"
 
 extern "C" void *__real_malloc(size_t size);
 
@@ -29,9 +30,7 @@ class MiniwinNomemTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        int gd = DETECT, gm = 0;
-        initgraph(&gd, &gm, "");
-        ASSERT_EQ(graphresult(), grOk);
+        ASSERT_EQ(start_screen(), grOk);
         setfillstyle(EMPTY_FILL, getbkcolor());
     }
     void TearDown() override

@@ -10,6 +10,7 @@
 #include "curbo.h"
 #include "gfx.h"
 #include "headless.h"
+#include "viewer_reset.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ class MiniwinTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        int gd = DETECT, gm = 0;
-        registerbgidriver(EGAVGA_driver);
-        initgraph(&gd, &gm, "");
-        ASSERT_EQ(graphresult(), grOk);
+        ASSERT_EQ(start_screen(), grOk);
         setfillstyle(EMPTY_FILL, getbkcolor());
         setcolor(WHITE);
     }

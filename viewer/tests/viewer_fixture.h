@@ -7,6 +7,7 @@
 #include "gfx.h"
 #include "headless.h"
 #include "pixels.h"
+#include "viewer_reset.h"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +45,7 @@ class ViewerTest : public testing::Test
   protected:
     void SetUp() override
     {
-        memset(graphs, 0, sizeof graphs);
-        memset(papers, 0, sizeof papers);
-        actpaper = 0;
-        regen_flag = 1;
-        init_data();
-        headless_clear_keys();
-        headless_clear_delays();
+        viewer_reset();
         headless_on_starved(starved);
         gr_init();
         setfillstyle(EMPTY_FILL, getbkcolor());
