@@ -1,8 +1,8 @@
 #!/bin/sh
-# Runs the real Graph on the virtual X server of xvfb-run, loads a curve with
-# "&Desen Grafice" through the real open dialog, checks a screenshot, places
-# the cross-hair with a click and steps it with X, checks again, and ends the
-# program with "I&esire".
+# Runs the real Graph on a virtual X server of its own (tests/xvfb-exec),
+# loads a curve with "&Desen Grafice" through the real open dialog, checks a
+# screenshot, places the cross-hair with a click and steps it with X, checks
+# again, and ends the program with "I&esire".
 # Usage: graph_xvfb.sh GRAPH SHOT_CHECK WORK_FOLDER
 set -eu
 GRAPH=$1

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Graph under valgrind on the virtual X server of xvfb-run: started, a
-# result loaded with "&Desen Grafice" through the real dialog, the plot
-# clicked, and ended with "I&esire". valgrind must report no memory error
+# Graph under valgrind on a virtual X server of its own (tests/xvfb-exec):
+# started, a result loaded with "&Desen Grafice" through the real dialog, the
+# plot clicked, and ended with "I&esire". valgrind must report no memory error
 # and no block lost by Graph itself.
 # usage: graph_valgrind.sh GRAPH SUPPRESSIONS WORK_FOLDER
 set -u
