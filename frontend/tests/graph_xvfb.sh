@@ -15,7 +15,10 @@ printf '0,0\r\n10,1\r\n20,0\r\n30,1\r\n40,0\r\n' > curve.dat
 
 "$GRAPH" > graph.log 2>&1 &
 PID=$!
-trap 'kill $PID 2>/dev/null || true' EXIT
+# set -e ends the script at the first command that fails; say which step it was
+STEP=start
+trap 'status=$?; kill $PID 2>/dev/null || true
+      if [ $status -ne 0 ]; then echo "failed at: $STEP"; cat graph.log; fi' EXIT
 
 wait_for_window() {
     n=0
@@ -35,17 +38,21 @@ W=$1
 H=$2
 PANEL=$((W - 108)) # the button panel's left edge
 
+STEP="main window"
 wait_for_window '^Velmora$'
 sleep 0.5
+STEP="open dialog"
 xdotool mousemove $((PANEL + 54)) 68 click 1 # "&Desen Grafice" at (4, 56), 100 x 25
 wait_for_window '^Incarca Fisierul$'
 sleep 0.3
 xdotool type --delay 5 "$WORK/curve.dat"
 xdotool key Return
 sleep 1
+STEP="loaded curve"
 import -window root shot.png
 "$CHECK" shot.png "$W" "$H"
 
+STEP="cross-hair"
 # A click near the second point (10, 1), a quarter across the top, then X.
 xdotool mousemove $((24 + (PANEL - 46) / 4)) 40 click 1
 sleep 0.3
@@ -54,6 +61,7 @@ sleep 0.5
 import -window root cursor.png
 "$CHECK" cursor.png "$W" "$H" 2
 
+STEP="I&esire"
 xdotool mousemove $((PANEL + 54)) 119 click 1 # "I&esire" at (4, 107)
 n=0
 while kill -0 $PID 2> /dev/null; do
