@@ -26,7 +26,6 @@ wait_for_window() {
         n=$((n + 1))
         if [ $n -gt 150 ]; then
             echo "no window named $1"
-            cat graph.log
             exit 1
         fi
         sleep 0.1
