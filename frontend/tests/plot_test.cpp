@@ -173,10 +173,21 @@ TEST_F(PlotTest, KeysStepTheCursorAndClampAtTheEnds)
         bool Ctrl;
         int Want;
     } Cases[] = {
-        {4, Qt::Key_X, false, 5}, {9, Qt::Key_X, false, 9}, {4, Qt::Key_Z, false, 3},
-        {0, Qt::Key_Z, false, 0}, {2, Qt::Key_X, true, 7},  {6, Qt::Key_X, true, 9},
-        {4, Qt::Key_X, true, 9},  {3, Qt::Key_Z, true, 0},  {7, Qt::Key_Z, true, 2},
-        {5, Qt::Key_A, false, 5}, {5, Qt::Key_A, true, 5},
+        // clang-format off
+        {4, Qt::Key_X, false, 5},
+        {8, Qt::Key_X, false, 9}, // onto the last point
+        {9, Qt::Key_X, false, 9},
+        {4, Qt::Key_Z, false, 3},
+        {1, Qt::Key_Z, false, 0}, // onto the first point
+        {0, Qt::Key_Z, false, 0},
+        {2, Qt::Key_X, true,  7},
+        {6, Qt::Key_X, true,  9},
+        {4, Qt::Key_X, true,  9},
+        {3, Qt::Key_Z, true,  0},
+        {7, Qt::Key_Z, true,  2},
+        {5, Qt::Key_A, false, 5},
+        {5, Qt::Key_A, true,  5},
+        // clang-format on
     };
     TButton *Buttons[] = {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button5};
     int Row = 0;

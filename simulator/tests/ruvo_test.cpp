@@ -231,6 +231,41 @@ TEST_F(RuvoTest, WritesTheRequestedNumberOfPoints)
     }
 }
 
+// The results go to the working folder, named after the input without its
+// folder and its last extension; a leading dot is part of the name.
+TEST_F(RuvoTest, NamesTheResultsAfterTheInput)
+{
+    const struct {
+        const char *input, *stem;
+    } cases[] = {
+        // clang-format off
+        {"in.dat",        "in"},
+        {"in",            "in"},
+        {"in.v2.dat",     "in.v2"},
+        {"sub/in.dat",    "in"},
+        {".in",           ".in"},
+        {".in.dat",       ".in"},
+        {"sub/.in",       ".in"},
+        // clang-format on
+    };
+    for (const auto &c : cases) {
+        fs::remove_all(dir / "sub");
+        fs::create_directory(dir / "sub");
+        spit(dir / c.input, "puncte=2\n");
+        Outcome r = run({c.input});
+        ASSERT_EQ(r.status, 0) << c.input << ": " << r.err;
+        for (const char *suffix : {"_x.dat", "_v.dat", "_faza.dat"}) {
+            fs::path result = dir / (std::string(c.stem) + suffix);
+            EXPECT_TRUE(fs::is_regular_file(result))
+                << c.input << " gives no " << result.filename();
+            fs::remove(result);
+        }
+        fs::remove(dir / c.input);
+        fs::remove_all(dir / "sub");
+        EXPECT_EQ(files(), std::vector<std::string>{}) << c.input << " leaves other files";
+    }
+}
+
 struct Bad {
     const char *what;
     const char *content; // nullptr: no input file at all

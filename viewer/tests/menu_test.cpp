@@ -2,6 +2,7 @@
  * the hot-key loop's rules, driven by scripted keys. */
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -72,11 +73,11 @@ class MenuTest : public ::testing::Test {
         headless_on_starved(nullptr);
         closegraph();
     }
-    /* a loop still reading when the script ends is a fault; Esc ends it */
+    /* a loop still reading when the script ends is a fault; an Esc pushed
+     * here would not end a loop that has Esc bound, so the read fails */
     static void keys_ran_dry()
     {
-        ADD_FAILURE() << "keyboard read past the scripted keys";
-        headless_push_key(KEY_ESC);
+        throw std::runtime_error("keyboard read past the scripted keys");
     }
 };
 
@@ -109,7 +110,9 @@ TEST_F(MenuTest, KeyboardFollowsItsRules)
         for (int16_t k : c.keys)
             headless_push_key(k);
         MENU menu = {{"", ""}, c.table, 25};
-        EXPECT_EQ(keyboard(&menu), c.result) << c.name;
+        int16_t result = -1;
+        EXPECT_NO_THROW(result = keyboard(&menu)) << c.name;
+        EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(calls, c.calls) << c.name;
         int left = 0;
         while (kbhit()) {

@@ -532,6 +532,7 @@ TEST_F(Screen, ExclusiveOrTwiceRestoresEveryPixel)
 
 TEST_F(Screen, ViewportOffsetsAndClipsDrawing)
 {
+    moveto(7, 8);
     setviewport(100, 50, 199, 99, 1);
     viewporttype v;
     getviewsettings(&v);
@@ -540,7 +541,7 @@ TEST_F(Screen, ViewportOffsetsAndClipsDrawing)
     EXPECT_EQ(v.right, 199);
     EXPECT_EQ(v.bottom, 99);
     EXPECT_EQ(v.clip, 1);
-    EXPECT_EQ(getx(), 0);
+    EXPECT_EQ(getx(), 0) << "setviewport moves the position to the viewport's (0, 0)";
     EXPECT_EQ(gety(), 0);
 
     putpixel(0, 0, RED);
