@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "curbo.h"
+#include "gfx.h"
 #include "headless.h"
 
 struct key_name {
@@ -34,16 +35,16 @@ static const key_name key_names[] = {
     {"BS", KEY_BS},
     {"Tab", KEY_TAB},
     {"Space", ' '},
-    {"F1", 256 + 59},
-    {"F2", 256 + 60},
-    {"F3", 256 + 61},
-    {"F4", 256 + 62},
-    {"F5", 256 + 63},
-    {"F6", 256 + 64},
-    {"F7", 256 + 65},
-    {"F8", 256 + 66},
-    {"F9", 256 + 67},
-    {"F10", 256 + 68},
+    {"F1", KEY_F1},
+    {"F2", KEY_F2},
+    {"F3", KEY_F3},
+    {"F4", KEY_F4},
+    {"F5", KEY_F5},
+    {"F6", KEY_F6},
+    {"F7", KEY_F7},
+    {"F8", KEY_F8},
+    {"F9", KEY_F9},
+    {"F10", KEY_F10},
     {"Ctrl+Left", KEY_CTRL_LEFT},
     {"Ctrl+Right", KEY_CTRL_RIGHT},
     {nullptr, 0},
