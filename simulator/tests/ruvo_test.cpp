@@ -2,6 +2,7 @@
 // lists that both readers take in full (the viewer's reader reads them here), its physics must be
 // right, and a bad parameter file must end it with status 1 and a message.
 #include "curbo.h"
+#include "program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdlib>
 
 namespace fs = std::filesystem;
 
@@ -25,11 +24,6 @@ namespace
 {
 
 using Points = std::vector<std::pair<double, double>>;
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
 
 std::string slurp(const fs::path &p)
 {
@@ -60,29 +54,12 @@ class RuvoTest : public testing::Test
         fs::remove_all(dir);
     }
 
-    // Starts the simulator in dir with the given arguments after argv[0].
-    Outcome run(const std::vector<std::string> &args)
+    // Runs the simulator in dir with the given arguments after argv[0].
+    RunResult run(const std::vector<std::string> &args)
     {
-        fs::path out = dir / ".stdout", err = dir / ".stderr";
-        pid_t pid = fork();
-        if (pid == 0) {
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0)
-                _exit(127);
-            std::vector<char *> argv{const_cast<char *>("Ruvo.exe")};
-            for (const std::string &a : args)
-                argv.push_back(const_cast<char *>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(RUVO_EXE, argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-        fs::remove(out);
-        fs::remove(err);
-        return r;
+        std::vector<std::string> argv{RUVO_EXE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return ::run(argv, dir);
     }
 
     std::vector<std::string> files() const
@@ -164,7 +141,7 @@ TEST_F(RuvoTest, BundledResultsAreWhatTheSimulatorWrites)
     for (const char *stem : {"amortizat", "rezonanta", "batai"}) {
         fs::copy_file(fs::path(EXAMPLES_DIR) / (std::string(stem) + ".dat"),
                       dir / (std::string(stem) + ".dat"));
-        Outcome r = run({std::string(stem) + ".dat"});
+        RunResult r = run({std::string(stem) + ".dat"});
         ASSERT_EQ(r.status, 0) << stem << ": " << r.err;
         EXPECT_EQ(r.err, "");
         for (const char *suffix : {"_x.dat", "_v.dat", "_faza.dat"}) {
@@ -195,7 +172,7 @@ TEST_F(RuvoTest, FollowsTheClosedFormSolution)
 {
     for (const Motion &m : motions) {
         spit(dir / "m.dat", m.params);
-        Outcome r = run({"m.dat"});
+        RunResult r = run({"m.dat"});
         ASSERT_EQ(r.status, 0) << r.err;
         Points xs, vs, phase;
         expect_readable(dir / "m_x.dat", &xs);
@@ -222,7 +199,7 @@ TEST_F(RuvoTest, WritesTheRequestedNumberOfPoints)
 {
     for (int n : {2, 17, 400}) {
         spit(dir / "n.dat", "# cateva puncte\r\npuncte = " + std::to_string(n) + "\r\n");
-        Outcome r = run({"n.dat"});
+        RunResult r = run({"n.dat"});
         ASSERT_EQ(r.status, 0) << r.err;
         Points xs;
         expect_readable(dir / "n_x.dat", &xs);
@@ -252,7 +229,7 @@ TEST_F(RuvoTest, NamesTheResultsAfterTheInput)
         fs::remove_all(dir / "sub");
         fs::create_directory(dir / "sub");
         spit(dir / c.input, "puncte=2\n");
-        Outcome r = run({c.input});
+        RunResult r = run({c.input});
         ASSERT_EQ(r.status, 0) << c.input << ": " << r.err;
         for (const char *suffix : {"_x.dat", "_v.dat", "_faza.dat"}) {
             fs::path result = dir / (std::string(c.stem) + suffix);
@@ -356,7 +333,7 @@ TEST_F(RuvoTest, BadInputEndsWithStatusOneAndWritesNothing)
         if (b.content)
             spit(dir / "in.dat", b.content);
         std::vector<std::string> before = files();
-        Outcome r = run(b.args);
+        RunResult r = run(b.args);
         EXPECT_EQ(r.status, 1) << b.what;
         EXPECT_EQ(r.err, b.message) << b.what;
         EXPECT_EQ(files(), before) << b.what << ": files were written";
@@ -370,7 +347,7 @@ TEST_F(RuvoTest, AFailedWriteLeavesNoPartialResult)
 {
     spit(dir / "in.dat", "puncte=10\n");
     fs::create_directory(dir / "in_v.dat");
-    Outcome r = run({"in.dat"});
+    RunResult r = run({"in.dat"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Ruvo - in_v.dat: Is a directory\n");
     EXPECT_EQ(files(), (std::vector<std::string>{"in.dat", "in_v.dat", "in_x.dat"}));

@@ -29,12 +29,6 @@ RunResult shot(const ScratchDir &dir, const std::vector<std::string> &files)
     return run(argv, dir.path());
 }
 
-std::string describe(const RunResult &r)
-{
-    return std::string(r.exited ? "exit status " : "signal ") + std::to_string(r.status) +
-           "\nstdout: " + r.out + "\nstderr: " + r.err;
-}
-
 // The only file fails with this message: curbo says so and ends with 1.
 void expect_refused(const RunResult &r, const std::string &message)
 {

@@ -8,17 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 ScratchDir::ScratchDir()
 {
@@ -127,48 +121,4 @@ uint64_t bytes_read_so_far()
         if (key == "rchar:")
             return value;
     throw std::runtime_error("no rchar in /proc/self/io");
-}
-
-static std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-RunResult run(const std::vector<std::string> &argv, const std::string &cwd)
-{
-    char tmpl[] = "/tmp/velmora_run.XXXXXX";
-    if (!mkdtemp(tmpl))
-        throw std::runtime_error("cannot make a folder for the output");
-    const std::string out = std::string(tmpl) + "/out", err = std::string(tmpl) + "/err";
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<char *> args;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-
-    RunResult r;
-    pid_t pid;
-    int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        throw std::runtime_error(argv[0] + ": " + strerror(failed));
-    int status;
-    struct rusage usage;
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    r.exited = WIFEXITED(status);
-    r.status = r.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-    r.peak_kib = usage.ru_maxrss;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    std::filesystem::remove_all(tmpl);
-    return r;
 }

@@ -1,8 +1,9 @@
-// Helpers of the fault tests: a scratch folder, data files of a gigabyte
+// Helpers of the fault tests: a scratch folder, and data files of a gigabyte
 // streamed through a named pipe (the reader's stop is seen as bytes never
-// written), and a child program run to its end with its output and peak
-// memory.
+// written). Programs are run with run() of program_run.h.
 #pragma once
+
+#include "program_run.h"
 
 #include <atomic>
 #include <cstdint>
@@ -70,13 +71,3 @@ Filler random_bytes(uint32_t seed);
 
 // Bytes this process has taken in with read calls so far (all threads).
 uint64_t bytes_read_so_far();
-
-struct RunResult {
-    bool exited = false;  // false: ended by a signal
-    int status = -1;      // exit status, or the signal's number
-    std::string out, err; // what it wrote to stdout and stderr
-    long peak_kib = 0;    // its peak resident memory
-};
-
-// Runs argv[0] with the arguments, in folder cwd, to its end.
-RunResult run(const std::vector<std::string> &argv, const std::string &cwd);

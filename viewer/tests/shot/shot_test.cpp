@@ -3,71 +3,26 @@
 // with each other and with goldens made by curbo-shot itself. Runs in the
 // data folder, so the legend shows short names.
 // Set CURBO_SHOT_UPDATE=1 to write the goldens anew (then look at them).
+#include "program_run.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 namespace fs = std::filesystem;
-
-extern char **environ;
 
 namespace
 {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path &p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // Each test has a folder of its own: CTest runs them side by side.
 fs::path scratch_dir;
 
-// Runs a program with its standard streams caught in files.
-Result run(const std::vector<std::string> &args)
-{
-    const fs::path out = scratch_dir / "stdout.txt";
-    const fs::path err = scratch_dir / "stderr.txt";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    Result r;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
-        int st;
-        waitpid(pid, &st, 0);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
-    posix_spawn_file_actions_destroy(&fa);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-}
-
 // curbo-shot [--keys KEYS] OUT FILES...
-Result shot(const std::string &out, const std::string &keys, const std::vector<std::string> &files,
-            bool with_keys = true)
+RunResult shot(const std::string &out, const std::string &keys,
+               const std::vector<std::string> &files, bool with_keys = true)
 {
     std::vector<std::string> args = {CURBO_SHOT};
     if (with_keys)
@@ -80,7 +35,7 @@ Result shot(const std::string &out, const std::string &keys, const std::vector<s
 // Empty when the pictures are the same, else png_compare's first difference.
 std::string png_diff(const fs::path &got, const fs::path &want)
 {
-    Result r = run({PNG_COMPARE, got.string(), want.string(), "1"});
+    RunResult r = run({PNG_COMPARE, got.string(), want.string(), "1"});
     return r.status == 0 ? "" : r.out + r.err;
 }
 
@@ -162,7 +117,7 @@ TEST_P(Messages, AsCurboPrintsThemWithItsStatus)
 {
     const MessageCase &c = GetParam();
     fs::remove(scratch("msg.png"));
-    Result r = shot(scratch("msg.png").string(), "Esc", c.files);
+    RunResult r = shot(scratch("msg.png").string(), "Esc", c.files);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
@@ -174,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Shot, Messages, testing::ValuesIn(message_cases));
 TEST_F(ShotTest, WaitingWithNoKeyLeftWritesTheScreenAndEndsWithZero)
 {
     fs::remove(scratch("wait.png"));
-    Result r = shot(scratch("wait.png").string(), "", {"rampa.dat"}, false);
+    RunResult r = shot(scratch("wait.png").string(), "", {"rampa.dat"}, false);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, wait_message);
@@ -206,7 +161,7 @@ TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
     for (const ToolErrorCase &c : cases) {
         std::vector<std::string> args = {CURBO_SHOT};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        Result r = run(args);
+        RunResult r = run(args);
         std::string line;
         for (const std::string &a : c.args)
             line += " " + a;
@@ -218,7 +173,7 @@ TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
 
 TEST_F(ShotTest, ScreenThatCannotBeWrittenEndsWithTwo)
 {
-    Result r = shot(scratch("no/such/dir/x.png").string(), "", {"rampa.dat"}, false);
+    RunResult r = shot(scratch("no/such/dir/x.png").string(), "", {"rampa.dat"}, false);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("x.png"), std::string::npos) << r.err;
 }
@@ -264,8 +219,8 @@ class SameScreens : public ShotTest, public testing::WithParamInterface<SameCase
 TEST_P(SameScreens, AreEqual)
 {
     const SameCase &c = GetParam();
-    Result a = shot(scratch("a.png").string(), c.keys, c.files);
-    Result b = shot(scratch("b.png").string(), c.same_as, c.files);
+    RunResult a = shot(scratch("a.png").string(), c.keys, c.files);
+    RunResult b = shot(scratch("b.png").string(), c.same_as, c.files);
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(png_diff(scratch("a.png"), scratch("b.png")), "")
@@ -305,7 +260,7 @@ TEST_P(Goldens, MatchTheStoredPicture)
     const GoldenCase &c = GetParam();
     const fs::path got = scratch(std::string(c.golden) + ".png");
     const fs::path want = fs::path(GOLDEN_DIR) / (std::string(c.golden) + ".png");
-    Result r = shot(got.string(), c.keys, three);
+    RunResult r = shot(got.string(), c.keys, three);
     ASSERT_EQ(r.status, 0) << r.err;
     if (getenv("CURBO_SHOT_UPDATE") != nullptr) {
         fs::copy_file(got, want, fs::copy_options::overwrite_existing);
