@@ -12,25 +12,23 @@
 
 static void five_papers(void)
 {
+    static char name[MAXGRAPHS][16];
+    char *names[MAXGRAPHS];
     gr_init();
     markers_init();
     init_data();
     for (int p = 0; p < MAXGRAPHS; p++) {
         grstrc &g = graphs[p];
         g.points_nb = MAXPOINTS;
-        snprintf(g.name, sizeof g.name, "curve%d.dat", p + 1);
         for (int k = 0; k < MAXPOINTS; k++) {
             g.x[k] = k * 0.25;
             g.y[k] = 50 + (30 - 5 * p) * std::sin(k / (20.0 + 7 * p)) + 8 * p - 16;
         }
-        paperstrc &pp = papers[p];
-        pp = paperstrc{};
-        pp.on_screen = (int16_t)p;
-        pp.nr_int_x = pp.nr_int_y = 4;
-        pp.show_axe = p == 0;
-        pp.marker = (uint8_t)(p + 1);
-        pp.x_transform = pp.x_transforminv = normal;
-        pp.y_transform = pp.y_transforminv = normal;
+        snprintf(name[p], sizeof name[p], "curve%d.dat", p + 1);
+        names[p] = name[p];
+    }
+    complete_data(MAXGRAPHS, names); /* the papers as start-up leaves them */
+    for (paperstrc &pp : papers) {
         pp.xzmin = pp.yzmin = 0;
         pp.xzmax = pp.yzmax = 100;
     }

@@ -11,6 +11,7 @@
 
 #include "curbo.h"
 #include "pixels.h"
+#include "viewer_reset.h"
 
 namespace
 {
@@ -53,28 +54,23 @@ class PlotPage : public ::testing::Test
   protected:
     void SetUp() override
     {
+        static char name[MAXGRAPHS][16];
+        char *names[MAXGRAPHS];
         gr_init();
         markers_init();
         gr_clear();
-        init_data();
+        viewer_reset();
         for (int i = 0; i < MAXGRAPHS; i++) {
-            graphs[i].points_nb = 0;
-            snprintf(graphs[i].name, sizeof graphs[i].name, "g%d.dat", i + 1);
-            graphs[i].xmin = graphs[i].ymin = 1e238;
+            graphs[i].xmin = graphs[i].ymin = 1e238; /* no points read */
             graphs[i].xmax = graphs[i].ymax = -1e238;
-            paperstrc &p = papers[i];
-            p = paperstrc{};
-            p.on_screen = (int16_t)i;
-            p.nr_int_x = p.nr_int_y = 4;
-            p.show_axe = i == 0;
-            p.marker = (uint8_t)(i + 1);
-            p.x_transform = p.x_transforminv = normal;
-            p.y_transform = p.y_transforminv = normal;
+            snprintf(name[i], sizeof name[i], "g%d.dat", i + 1);
+            names[i] = name[i];
+        }
+        complete_data(MAXGRAPHS, names); /* the papers as start-up leaves them */
+        for (paperstrc &p : papers) {
             p.xzmin = p.yzmin = 0;
             p.xzmax = p.yzmax = 100;
         }
-        actpaper = 0;
-        regen_flag = 1;
     }
 
     static void set_points(int g, const std::vector<double> &xs, const std::vector<double> &ys)
