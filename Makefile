@@ -26,9 +26,13 @@ build-asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# clang's libFuzzer, in a project of its own (fuzz/CMakeLists.txt)
+# the fuzz targets alone (fuzz/CMakeLists.txt), with clang's libFuzzer
+# (a folder configured from fuzz/ alone, as the targets were once built, is
+# made anew: cmake refuses a folder of another source tree)
 build-fuzz:
-	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+	@! grep -qs '^CMAKE_HOME_DIRECTORY:INTERNAL=.*/fuzz$$' $(FUZZ_BUILD)/CMakeCache.txt || rm -rf $(FUZZ_BUILD)
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON \
+	    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 run: setup build
