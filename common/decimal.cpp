@@ -6,7 +6,10 @@
 #include <limits>
 #include <system_error>
 
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+static bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Rough decimal exponent of a well-formed unsigned number text, enough to
 // tell an overflowing value (far above 0) from an underflowing one.
@@ -74,8 +77,8 @@ double decimal_prefix(std::string_view s)
     double value = 0.0;
     // The prefix was checked above; from_chars gets no sign, and a number
     // it cannot represent comes back as result_out_of_range.
-    auto [ptr, ec] = std::from_chars(s.data() + start, s.data() + end, value,
-                                     std::chars_format::general);
+    auto [ptr, ec] =
+        std::from_chars(s.data() + start, s.data() + end, value, std::chars_format::general);
     (void)ptr;
     if (ec == std::errc::result_out_of_range)
         value = decimal_magnitude(s.substr(start, end - start)) > 0

@@ -47,7 +47,6 @@ inline void push_way_out(void)
         headless_push_key(KEY_ESC);
 }
 
-
 /* The screen inside the box is as the snapshot holds it. */
 inline void expect_same_screen(const Snapshot &want, int x0, int y0, int x1, int y1,
                                const char *what)

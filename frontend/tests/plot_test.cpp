@@ -63,15 +63,22 @@ TEST(ValueToPixel, MapsTruncatesCentresAndSaturates)
         double A, B, V;
         int Want;
     } Cases[] = {
-        {22, 580, 0, 10, 0, 22},          {22, 580, 0, 10, 10, 580},
-        {22, 580, 0, 10, 5, 301},         {22, 580, 0, 10, 2.5, 161},
-        {22, 580, 0, 10, 7.3, 429},  // 429.34: truncated
+        // clang-format off
+        {22, 580, 0, 10, 0, 22},
+        {22, 580, 0, 10, 10, 580},
+        {22, 580, 0, 10, 5, 301},
+        {22, 580, 0, 10, 2.5, 161},
+        {22, 580, 0, 10, 7.3, 429}, // 429.34: truncated
         {22, 380, 1, -1, -0.3, 254}, // 254.7: truncated, not rounded
-        {22, 380, 1, -1, 1, 22},          {22, 380, 1, -1, -1, 380},
+        {22, 380, 1, -1, 1, 22},
+        {22, 380, 1, -1, -1, 380},
         {22, 580, 3, 3, 3, 301}, // equal extremes: the middle
-        {0, 1000, 0, 1e-300, 1, INT_MAX}, {0, 1000, 0, 1e-300, -1, INT_MIN},
-        {22, 580, 0, 10, 1e31, INT_MAX},  {22, 580, 0, 10, -Inf, INT_MIN},
+        {0, 1000, 0, 1e-300, 1, INT_MAX},
+        {0, 1000, 0, 1e-300, -1, INT_MIN},
+        {22, 580, 0, 10, 1e31, INT_MAX},
+        {22, 580, 0, 10, -Inf, INT_MIN},
         {22, 580, 0, Inf, 5, 22}, // no usable scale: the start edge
+        // clang-format on
     };
     for (const auto &C : Cases)
         EXPECT_EQ(TCurveData::ValueToPixel(C.P, C.Q, C.A, C.B, C.V), C.Want)

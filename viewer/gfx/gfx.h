@@ -17,15 +17,21 @@
 enum { DETECT = 0, VGA = 9, VGAHI = 2 };
 /* graphresult codes */
 enum {
-    grOk = 0, grNoInitGraph = -1, grNotDetected = -2, grInvalidDriver = -4,
-    grInvalidMode = -10, grError = -11 /* a setting or size out of range */
+    grOk = 0,
+    grNoInitGraph = -1,
+    grNotDetected = -2,
+    grInvalidDriver = -4,
+    grInvalidMode = -10,
+    grError = -11 /* a setting or size out of range */
 };
 
-/* colours of the standard palette */
+/* colours of the standard palette: eight dark ones, then their bright forms */
+/* clang-format off */
 enum {
     BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
     DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
 };
+/* clang-format on */
 
 enum { SOLID_LINE = 0, DOTTED_LINE = 1 };
 enum { NORM_WIDTH = 1 };

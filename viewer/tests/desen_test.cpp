@@ -162,9 +162,20 @@ struct TextCase {
 TEST_F(DialogTest, LowEndReadsTheDataGrammarAndNoInfinityOrNaN)
 {
     const TextCase cases[] = {
-        {"1.5", 1.5}, {" -2e-1", -0.2}, {".5", 0.5}, {"+1.25e0x", 1.25},
-        {"1e999", 2}, {"-1e999", 2},    {"nan", 2},  {"inf", 2},
-        {"abc", 2},   {"", 2},          {"0x1", 0},  {"1,5", 1},
+        // clang-format off
+        {"1.5", 1.5},
+        {" -2e-1", -0.2},
+        {".5", 0.5},
+        {"+1.25e0x", 1.25},
+        {"1e999", 2},
+        {"-1e999", 2},
+        {"nan", 2},
+        {"inf", 2},
+        {"abc", 2},
+        {"", 2},
+        {"0x1", 0},
+        {"1,5", 1},
+        // clang-format on
     };
     for (const TextCase &c : cases) {
         papers[0].xzmin = 2;
@@ -185,8 +196,19 @@ struct IntervalCase {
 TEST_F(DialogTest, IntervalCountBelowTwoBecomesFourAndIsCapped)
 {
     const IntervalCase cases[] = {
-        {"2", 2},      {"1", 4},       {"0", 4},      {"-3", 4},  {"100", 100}, {"101", 100},
-        {"5000", 100}, {"70000", 100}, {"-70000", 4}, {"abc", 6}, {" 12x", 12},
+        // clang-format off
+        {"2", 2},
+        {"1", 4},
+        {"0", 4},
+        {"-3", 4},
+        {"100", 100},
+        {"101", 100},
+        {"5000", 100},
+        {"70000", 100},
+        {"-70000", 4},
+        {"abc", 6},
+        {" 12x", 12},
+        // clang-format on
     };
     for (const IntervalCase &c : cases) {
         papers[0].nr_int_x = 6;
@@ -278,9 +300,17 @@ struct SwitchCase {
 TEST_F(ViewerTest, PageSwitchMovesTheActivePaperRoundTheRing)
 {
     const SwitchCase cases[] = {
-        {1, 0, KEY_LEFT, 0},      {1, 0, KEY_RIGHT, 0},      {3, 0, KEY_LEFT, 2},
-        {3, 2, KEY_RIGHT, 0},     {3, 1, KEY_RIGHT, 2},      {3, 1, KEY_LEFT, 0},
-        {3, 0, KEY_CTRL_LEFT, 2}, {3, 2, KEY_CTRL_RIGHT, 0}, {5, 4, KEY_RIGHT, 0},
+        // clang-format off
+        {1, 0, KEY_LEFT, 0},
+        {1, 0, KEY_RIGHT, 0},
+        {3, 0, KEY_LEFT, 2},
+        {3, 2, KEY_RIGHT, 0},
+        {3, 1, KEY_RIGHT, 2},
+        {3, 1, KEY_LEFT, 0},
+        {3, 0, KEY_CTRL_LEFT, 2},
+        {3, 2, KEY_CTRL_RIGHT, 0},
+        {5, 4, KEY_RIGHT, 0},
+        // clang-format on
     };
     for (const SwitchCase &c : cases) {
         for (int16_t i = 0; i < c.papers_nb; i++)

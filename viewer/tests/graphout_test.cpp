@@ -75,7 +75,14 @@ TEST_F(GraphoutText, PrintIntDrawsDecimalDigits)
     const struct {
         int16_t val;
         const char *text;
-    } cases[] = {{-32768, "-32768"}, {32767, "32767"}, {0, "0"}, {-7, "-7"}};
+    } cases[] = {
+        // clang-format off
+        {-32768, "-32768"},
+        {32767, "32767"},
+        {0, "0"},
+        {-7, "-7"},
+        // clang-format on
+    };
     for (const auto &c : cases) {
         cleardevice();
         moveto(8, 20);

@@ -11,7 +11,8 @@
 #include "headless.h"
 #include "viewer_reset.h"
 
-namespace {
+namespace
+{
 
 std::string calls; /* one letter per action run, in order */
 
@@ -47,8 +48,14 @@ int16_t run_bracket(void)
 }
 
 ITEM items[] = {
-    {'C', run_c}, {'K', stay_k}, {'C', run_c_again}, {KEY_LEFT, run_left},
-    {'[', run_bracket}, {-1, nullptr},
+    // clang-format off
+    {'C', run_c},
+    {'K', stay_k},
+    {'C', run_c_again},
+    {KEY_LEFT, run_left},
+    {'[', run_bracket},
+    {-1, nullptr},
+    // clang-format on
 };
 static_assert(sizeof items / sizeof items[0] == 6);
 
@@ -58,7 +65,8 @@ static_assert(sizeof esc_items / sizeof esc_items[0] == 3);
 ITEM no_items[] = {{-1, nullptr}};
 static_assert(sizeof no_items / sizeof no_items[0] == 1);
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public ::testing::Test
+{
   protected:
     void SetUp() override
     {

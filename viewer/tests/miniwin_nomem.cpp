@@ -13,7 +13,8 @@
 
 extern "C" void *__real_malloc(size_t size);
 
-namespace {
+namespace
+{
 int fail_after = -1; /* allocations still to succeed before one fails; -1 none */
 }
 
@@ -24,9 +25,11 @@ extern "C" void *__wrap_malloc(size_t size)
     return __real_malloc(size);
 }
 
-namespace {
+namespace
+{
 
-class MiniwinNomemTest : public ::testing::Test {
+class MiniwinNomemTest : public ::testing::Test
+{
   protected:
     void SetUp() override
     {

@@ -12,7 +12,8 @@
 #include "headless.h"
 #include "viewer_reset.h"
 
-namespace {
+namespace
+{
 
 /* every pixel of the screen, row by row */
 std::vector<int> snapshot()
@@ -31,12 +32,13 @@ std::string first_difference(const std::vector<int> &want, const std::vector<int
     int w = getmaxx() + 1;
     for (size_t i = 0; i < want.size(); i++)
         if (want[i] != got[i])
-            return "pixel (" + std::to_string(i % w) + ", " + std::to_string(i / w) +
-                   ") is " + std::to_string(got[i]) + ", was " + std::to_string(want[i]);
+            return "pixel (" + std::to_string(i % w) + ", " + std::to_string(i / w) + ") is " +
+                   std::to_string(got[i]) + ", was " + std::to_string(want[i]);
     return "";
 }
 
-class MiniwinTest : public ::testing::Test {
+class MiniwinTest : public ::testing::Test
+{
   protected:
     void SetUp() override
     {
@@ -44,7 +46,10 @@ class MiniwinTest : public ::testing::Test {
         setfillstyle(EMPTY_FILL, getbkcolor());
         setcolor(WHITE);
     }
-    void TearDown() override { closegraph(); }
+    void TearDown() override
+    {
+        closegraph();
+    }
 
     /* a picture in every colour, so that a pixel put back wrong shows */
     static void paint_pattern()

@@ -25,11 +25,17 @@ struct TransformCase {
 TEST(PlotTransforms, KnownValues)
 {
     const TransformCase cases[] = {
-        {"normal", normal, -3.5, -3.5, 0},       {"ash10", ash10, 0, 0, 0},
-        {"ash10", ash10, 1, 0.20899, 5e-6},      {"ash10", ash10, 20, 1.30211, 5e-6},
-        {"ash10", ash10, 1000, 3.0000004, 5e-8}, {"ash10", ash10, -20, -1.30211, 5e-6},
-        {"ash10inv", ash10inv, 1, 9.9, 1e-12},   {"ash10inv", ash10inv, 2, 99.99, 1e-11},
+        // clang-format off
+        {"normal", normal, -3.5, -3.5, 0},
+        {"ash10", ash10, 0, 0, 0},
+        {"ash10", ash10, 1, 0.20899, 5e-6},
+        {"ash10", ash10, 20, 1.30211, 5e-6},
+        {"ash10", ash10, 1000, 3.0000004, 5e-8},
+        {"ash10", ash10, -20, -1.30211, 5e-6},
+        {"ash10inv", ash10inv, 1, 9.9, 1e-12},
+        {"ash10inv", ash10inv, 2, 99.99, 1e-11},
         {"ash10inv", ash10inv, -1, -9.9, 1e-12},
+        // clang-format on
     };
     for (const auto &c : cases)
         EXPECT_NEAR(c.fn(c.arg), c.want, c.tol) << c.name << "(" << c.arg << ")";
