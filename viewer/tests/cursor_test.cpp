@@ -29,7 +29,14 @@ std::vector<Snapshot> waits;
 void record_and_type()
 {
     waits.emplace_back();
-    push_keys({next_key < script.size() ? script[next_key++] : Key(KEY_ESC)});
+    // One Esc after the script leaves the cursor; another would never end a
+    // cursor that ignores it.
+    if (next_key < script.size())
+        push_keys({script[next_key++]});
+    else if (next_key++ == script.size())
+        push_keys({KEY_ESC});
+    else
+        throw std::runtime_error("the cursor read on after the Esc that ends the script");
 }
 
 // Rows below this one hold the value window and the menu bar.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,7 @@ int seen_cells;
 
 void keys_ran_dry()
 {
-    ADD_FAILURE() << "the editor read past the scripted keys";
-    headless_push_key(KEY_ESC);
+    throw std::runtime_error("the editor read past the scripted keys");
 }
 
 void look_at_field()
