@@ -1,4 +1,4 @@
-# Run by CPack on the staged, stripped files before it packs them:
+# Run by CPack on the staged files before it splits the debug symbols off:
 # drops the compiler's .comment and .note sections from the programs, as
 # Debian's own stripping does; they serve nobody at run time.
 cmake_minimum_required(VERSION 3.25)
