@@ -124,6 +124,7 @@ void y_normalize(int16_t thispaper);
 
 /* WATCH: live reload and R */
 void watch_start(int16_t nrg, char *const *names);
+void watch_stop(void);
 int16_t watch_wait(void);
 int16_t gr_reread(void);
 int16_t watch_reread(int16_t g);

@@ -10,14 +10,16 @@
 
 static MENU *waiting_menu;
 static ACTION menu_waiter;
-static MENU *shown_menu; /* the bar on the screen, whose second line a note takes */
+/* the bar last shown, whose second line a note takes over */
+static int shown_dy = -1;
+static char shown_line[sizeof(MENU{}.lines[1])];
 static char note[MENU_NOTE_LEN];
 
-static void draw_second_line(const MENU *menu, const char *text);
+static void draw_second_line(int dy, const char *text);
 
-static void draw_second_line(const MENU *menu, const char *text)
+static void draw_second_line(int dy, const char *text)
 {
-    int top = getmaxy() - menu->dy + textheight("M") + 3;
+    int top = getmaxy() - dy + textheight("M") + 3;
     setfillstyle(EMPTY_FILL, getbkcolor());
     bar(10, top, getmaxx(), getmaxy());
     moveto(10, top);
@@ -32,8 +34,9 @@ void menu_show(MENU *menu)
     bar(10, top, getmaxx(), getmaxy());
     moveto(10, top);
     outtext(menu->lines[0]);
-    shown_menu = menu;
-    draw_second_line(menu, note[0] != '\0' ? note : menu->lines[1]);
+    shown_dy = menu->dy;
+    snprintf(shown_line, sizeof shown_line, "%s", menu->lines[1]);
+    draw_second_line(shown_dy, note[0] != '\0' ? note : shown_line);
 }
 
 void menu_wait(MENU *menu, ACTION wait)
@@ -45,8 +48,8 @@ void menu_wait(MENU *menu, ACTION wait)
 void menu_note(const char *text)
 {
     snprintf(note, sizeof note, "%s", text);
-    if (shown_menu != nullptr)
-        draw_second_line(shown_menu, note[0] != '\0' ? note : shown_menu->lines[1]);
+    if (shown_dy >= 0)
+        draw_second_line(shown_dy, note[0] != '\0' ? note : shown_line);
 }
 
 const char *menu_noted(void)

@@ -92,11 +92,9 @@ static void add_watches(void)
 
 void watch_start(int16_t nrg, char *const *names)
 {
+    watch_stop();
     file_names = names;
     graphs_nb = nrg;
-    files_nb = 0;
-    if (inotify_fd >= 0)
-        close(inotify_fd);
     inotify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     for (int16_t i = 0; i < nrg; i++) {
         pending[i] = false;
@@ -113,6 +111,15 @@ void watch_start(int16_t nrg, char *const *names)
         }
     }
     add_watches();
+}
+
+void watch_stop(void)
+{
+    if (inotify_fd >= 0)
+        close(inotify_fd);
+    inotify_fd = -1;
+    graphs_nb = files_nb = 0;
+    failed_note[0] = '\0';
 }
 
 int16_t watch_touches(uint32_t mask, const char *event_name, const char *base)
