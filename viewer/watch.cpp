@@ -10,6 +10,8 @@
  * on the old one would never report. A file is re-read once no event has
  * touched it for SETTLE_MS, so a file written in several steps is read
  * once, whole.
+ * Only regular files are watched and read again: opening a FIFO for a
+ * second time would wait for a writer that may never come.
  * LIMITS: a folder that cannot be watched (no inotify, no permission) is
  * not watched; R still re-reads its files. */
 #include <cerrno>
@@ -21,6 +23,7 @@
 #include <ctime>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "curbo.h"
@@ -48,6 +51,7 @@ static bool pending[MAXGRAPHS];         /* touched since it was last read */
 static long last_touch;                 /* ms, when an event last touched a file */
 static char failed_note[MENU_NOTE_LEN]; /* the note of the last failed reads */
 static double keep_x[MAXPOINTS], keep_y[MAXPOINTS];
+static const char *reread_reason; /* why the last watch_reread failed */
 
 static long now_ms(void);
 static void add_file(const char *folder, const char *base, int16_t graph);
@@ -97,7 +101,10 @@ void watch_start(int16_t nrg, char *const *names)
     graphs_nb = nrg;
     inotify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     for (int16_t i = 0; i < nrg; i++) {
+        struct stat st;
         pending[i] = false;
+        if (stat(names[i], &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
         add_file_path(names[i], i);
         /* a link is also watched where its file lies, which is rewritten there */
         char *real = realpath(names[i], nullptr);
@@ -184,6 +191,12 @@ int16_t watch_reread(int16_t g)
         axis_follows(p->yzmin, p->yzmax, p->nr_int_y, p->y_transform, gr->ymin, gr->ymax);
 
     pending[g] = false;
+    struct stat st;
+    if (stat(file_names[g], &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        reread_reason = "nu este un fisier obisnuit";
+        return -1;
+    }
+    reread_reason = fileR_reason(); /* filled by the read below */
     memcpy(keep_x, gr->x, sizeof keep_x);
     memcpy(keep_y, gr->y, sizeof keep_y);
     if (fileR(g, file_names[g]) == -1) {
@@ -214,7 +227,7 @@ static int16_t reread(bool all)
             continue;
         if (!note.empty())
             note += "; ";
-        note += std::string(graphs[g].name) + ": " + fileR_reason();
+        note += std::string(graphs[g].name) + ": " + reread_reason;
     }
     if (!note.empty()) {
         snprintf(failed_note, sizeof failed_note, "%s", note.c_str());

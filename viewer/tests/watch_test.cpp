@@ -4,6 +4,7 @@
 #include "viewer_fixture.h"
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -158,6 +159,12 @@ const ChangeCase change_cases[] = {
     {"refused: a value too long", nullptr,
      [] { put("d.dat", "0,1" + std::string(100, '0') + "\r\n"); }, 0, 3, 0, 2, 1, 3,
      "d.dat: numar prea lung (peste 24 de caractere)"},
+    {"replaced by a FIFO: not opened, the graph stays", nullptr,
+     [] {
+         fs::remove("d.dat");
+         ASSERT_EQ(mkfifo("d.dat", 0600), 0);
+     },
+     0, 3, 0, 2, 1, 3, "d.dat: nu este un fisier obisnuit"},
     {"a zoomed x axis keeps its range, y follows", zoom_x, rewrite, 0, 2, 0.5, 1.5, -1, 5, ""},
     {"y intervals set up: y keeps its range, x follows", more_y_intervals, rewrite, 0, 2, 0, 4, 1,
      3, ""},
