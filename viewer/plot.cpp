@@ -15,6 +15,7 @@ static void gr_border(void);
 static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr_int_y,
                     TRANSFORM x_transforminv, TRANSFORM y_transforminv, double xmin, double xmax,
                     double ymin, double ymax);
+static double tick_offset(double span, double part, double whole);
 static void gr_plot(int16_t thispaper);
 static void xcg_colors(void);
 static int64_t iabs(int64_t a);
@@ -135,7 +136,7 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
         double xaxa = (double)w / nr_int_x * i + xfmin;
         int col = trunc_pixel(xaxa);
         line(col, yfmax - 4, col, yfmax);
-        double xreal = xmin + (xmax - xmin) * ((xaxa - xfmin) / w); /* no overflow */
+        double xreal = xmin + tick_offset(xmax - xmin, xaxa - xfmin, w);
         moveto(trunc_pixel(xaxa - 10), yfmax + 10);
         print_double(x_transforminv(xreal), LABEL_DIGITS);
     }
@@ -143,10 +144,18 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
         double yaxa = (double)h / nr_int_y * i + yfmin;
         int row = trunc_pixel(yaxa);
         line(xfmin, row, xfmin + 4, row);
-        double yreal = ymax - (ymax - ymin) * ((yaxa - yfmin) / h);
+        double yreal = ymax - tick_offset(ymax - ymin, yaxa - yfmin, h);
         moveto(0, row);
         print_double(y_transforminv(yreal), LABEL_DIGITS);
     }
+}
+
+/* span * part / whole, multiplied first as the labels have always been
+ * rounded; divided first only where the product would overflow */
+static double tick_offset(double span, double part, double whole)
+{
+    double v = span * part / whole;
+    return std::isfinite(v) ? v : span * (part / whole);
 }
 
 static int64_t iabs(int64_t a)

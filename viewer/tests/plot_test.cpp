@@ -213,6 +213,24 @@ TEST_F(PlotPage, LogarithmicLabels)
                    {0, 409, "-100"}});
 }
 
+TEST_F(PlotPage, TickValuesMultiplyBeforeTheyDivide)
+{
+    /* the middle ticks lie on -4.265 and 7.015: dividing first rounds them
+     * to -4.26 and 7.02 */
+    papers[0].xzmin = -6.265;
+    papers[0].xzmax = -2.265;
+    papers[0].yzmin = 5.515;
+    papers[0].yzmax = 8.515;
+    full_page(1, 0);
+    expect_labels({{336, 419, "-4.27"}, {0, 209, "7.01"}});
+
+    /* where the product overflows, the labels are still the window's */
+    papers[0].xzmin = -DBL_MAX / 2;
+    papers[0].xzmax = DBL_MAX / 2;
+    full_page(1, 0);
+    expect_labels({{70, 419, "-8.99e+307"}, {336, 419, "0"}, {603, 419, "8.99e+307"}});
+}
+
 TEST_F(PlotPage, MarkersKeepTheirSpacingAndStayInsideTheFrameRows)
 {
     /* y = 50 lies on frame row 200 (screen 210); a diamond's bottom and top
