@@ -7,6 +7,7 @@
  */
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #define MAXGRAPHS 5
@@ -99,6 +100,7 @@ typedef struct {
 int curbo_main(int argc, char **argv);
 void init_data(void);
 void complete_data(int16_t nrg, char **names);
+void copy_name(char *field, size_t size, const char *name);
 
 /* FILER */
 int fileR(int16_t nrgc, const char *fileN);
@@ -111,8 +113,8 @@ int16_t gr_prin_l(void);
 int16_t gr_prin_r(void);
 int16_t gr_x_lim(void);
 int16_t gr_y_lim(void);
-int16_t xy_edit(int16_t wx, int16_t wy, double *min, double imin, double *max,
-                double imax, int16_t *nr_int, int16_t *tip, int16_t operation);
+int16_t xy_edit(int16_t wx, int16_t wy, double *min, double imin, double *max, double imax,
+                int16_t *nr_int, int16_t *tip, int16_t operation);
 int16_t x_to_log(void);
 int16_t x_to_lin(void);
 int16_t y_to_log(void);

@@ -18,6 +18,7 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
 static double tick_offset(double span, double part, double whole);
 static void gr_plot(int16_t thispaper);
 static void xcg_colors(void);
+static bool legend_fits(int16_t papers_nb, size_t chars, char names[][sizeof grstrc::name]);
 static int64_t iabs(int64_t a);
 
 /* Window ends are kept within half the double range, so that the extent, the
@@ -26,6 +27,8 @@ static const double WINDOW_LIMIT = DBL_MAX / 2;
 static const double LN10 = 2.302585092994045684;
 static const int MARKER_SPACING = 50; /* x distance + |y distance|, pixels */
 static const int16_t LABEL_DIGITS = 3;
+static const int MENU_BAR_ROWS = 25;      /* the menu bars' strip at the bottom */
+static const size_t LEGEND_MIN_CHARS = 4; /* "..." and the last character */
 
 double normal(double coord)
 {
@@ -230,12 +233,40 @@ static void xcg_colors(void)
     setbkcolor(sc);
 }
 
+/* Lays the legend out with every name cut to at most chars characters (its
+ * end kept) into names[]; says whether each entry's box lies on the screen
+ * and above the menu bar. */
+static bool legend_fits(int16_t papers_nb, size_t chars, char names[][sizeof grstrc::name])
+{
+    int nx = xfmin, ny = yfmax + 22;
+    bool fits = true;
+
+    for (int i = 0; i < papers_nb; i++) {
+        copy_name(names[i], chars + 1, graphs[papers[i].on_screen].name);
+        int right = nx + textwidth(names[i]) + 8;
+        if (right > getmaxx() || ny + 12 >= getmaxy() - MENU_BAR_ROWS)
+            fits = false;
+        nx = right + 14;
+        if (nx > xfmax - textwidth("filename.ext")) {
+            nx = xfmin;
+            ny += 10;
+        }
+    }
+    return fits;
+}
+
+/* Names are cut (keeping their end) just as far as needed for every entry to
+ * show whole: a third row would lie under the menu bar. */
 void graph_names(int16_t papers_nb, int16_t actpaper)
 {
     int nx = xfmin, ny = yfmax + 22;
+    char names[MAXGRAPHS][sizeof grstrc::name];
+    size_t chars = sizeof grstrc::name - 1;
 
+    while (!legend_fits(papers_nb, chars, names) && chars > LEGEND_MIN_CHARS)
+        chars--;
     for (int i = 0; i < papers_nb; i++) {
-        const char *name = graphs[papers[i].on_screen].name;
+        const char *name = names[i];
         if (i == actpaper)
             xcg_colors();
         setfillstyle(SOLID_FILL, getbkcolor());

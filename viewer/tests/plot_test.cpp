@@ -428,6 +428,42 @@ TEST_F(PlotPage, LegendEntriesAndTheirPlaces)
     }
 }
 
+TEST_F(PlotPage, LongNamesAreCutToKeepTheLegendAboveTheMenuBar)
+{
+    /* five names of 29 characters took three rows, the third under the menu
+     * bar (from row 454); cut to 21 characters they fit in two, the third
+     * entry of a row ending 3 columns short of the screen's edge */
+    const int x[5] = {80, 270, 460, 80, 270}, y[5] = {431, 431, 431, 441, 441};
+    for (int i = 0; i < 5; i++)
+        snprintf(graphs[i].name, sizeof graphs[i].name, ".../simula/run-0%d/probe_x.dat", i);
+    ASSERT_EQ(strlen(graphs[0].name), 29u);
+    for (int16_t act = 0; act < 5; act++) {
+        SCOPED_TRACE("active entry " + std::to_string(act));
+        activate(act, 5);
+        full_page(5, act);
+        Snapshot shot;
+        for (int i = 0; i < 5; i++) {
+            std::string shown = std::string("...") + (graphs[i].name + 29 - 18);
+            bool inverted = i == act;
+            EXPECT_EQ(text_diff(shot, x[i] + 8, y[i], shown.c_str(), inverted ? BLACK : WHITE,
+                                inverted ? WHITE : BLACK, 0),
+                      "")
+                << "entry " << i;
+        }
+        for (int row = 454; row < 480; row++)
+            for (int col = 0; col < 640; col++)
+                ASSERT_EQ(shot.at(col, row), BLACK)
+                    << "legend under the menu bar "
+                    << pixel_diff(col, row, BLACK, shot.at(col, row));
+    }
+
+    /* names that fit are not cut: two long ones keep their 29 characters */
+    full_page(2, 0);
+    Snapshot shot;
+    EXPECT_EQ(text_diff(shot, 88, 431, graphs[0].name, BLACK, WHITE), "");
+    EXPECT_EQ(text_diff(shot, 80 + 254 + 8, 431, graphs[1].name), "");
+}
+
 TEST_F(PlotPage, ActiveLegendEntryIsInverted)
 {
     for (int i = 0; i < 5; i++)
