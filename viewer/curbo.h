@@ -132,6 +132,7 @@ double ash10inv(double coord);
 void frame_map(const paperstrc *paper, FRAMEMAP *map);
 int32_t map_column(const FRAMEMAP *map, double x);
 int32_t map_row(const FRAMEMAP *map, double y);
+int16_t curve_rises(const grstrc *graph);
 void gr_doit(int16_t papers_nb, int16_t actpaper);
 void graph_names(int16_t papers_nb, int16_t actpaper);
 
