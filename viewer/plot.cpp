@@ -17,14 +17,17 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
                     TRANSFORM x_transforminv, TRANSFORM y_transforminv, double xmin, double xmax,
                     double ymin, double ymax);
 static double tick_offset(double span, double part, double whole);
-/* a curve point as pixel offsets from the frame's top-left corner: exact in
- * long double, whose range no offset of finite doubles leaves, and the pixel
- * it lies on */
+/* a curve point: its scale coordinates and the pixel it lies on, as offsets
+ * from the frame's top-left corner; pulled: its row was moved to just
+ * outside the frame */
 typedef struct {
-    long double u, v;
+    double sx, sy;
     int64_t col, row;
+    bool pulled;
 } CPOINT;
 
+/* pixel offsets in long double, whose range no offset of finite doubles
+ * leaves */
 typedef struct {
     long double u, v;
 } LPOINT;
@@ -34,11 +37,12 @@ static double pixel_offset(double s, double s0, double scale);
 static int64_t trunc_offset(double v);
 static CPOINT curve_point(const FRAMEMAP *map, double x, double y);
 static bool near_frame(const CPOINT *p);
+static LPOINT exact_offsets(const FRAMEMAP *map, const CPOINT *p);
 static int outcode(LPOINT p);
 static bool cut_near(LPOINT a, LPOINT b, LPOINT *p, LPOINT *q);
 static bool cut_segment(LPOINT a, LPOINT b, LPOINT *p, LPOINT *q);
-static void pixel_of(LPOINT p, const CPOINT *end, int *x, int *y);
-static void plot_segment(const CPOINT *a, const CPOINT *b);
+static void pixel_of(LPOINT p, LPOINT at, const CPOINT *end, int *x, int *y);
+static void plot_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b);
 static void curve_marker(const CPOINT *p, const paperstrc *paper, CPOINT *last);
 static void gr_plot(int16_t thispaper);
 static void xcg_colors(void);
@@ -208,7 +212,10 @@ int16_t curve_rises(const grstrc *graph)
  * largest double, so that every offset below is finite. */
 static double scale_coord(TRANSFORM t, double v)
 {
-    return std::fmin(std::fmax(t(v), -DBL_MAX), DBL_MAX);
+    double s = t(v);
+    if (s >= -DBL_MAX && s <= DBL_MAX)
+        return s;
+    return s > 0 ? DBL_MAX : s < 0 ? -DBL_MAX : 0; /* NaN: 0 */
 }
 
 /* (s - s0) * scale, formed from halves so that the difference of two finite
@@ -229,15 +236,21 @@ static int64_t trunc_offset(double v)
 
 static CPOINT curve_point(const FRAMEMAP *map, double x, double y)
 {
-    double sx = scale_coord(map->x_transform, x), sy = scale_coord(map->y_transform, y);
-    int h = yfmax - yfmin;
     CPOINT p;
 
-    p.col = trunc_offset(pixel_offset(sx, map->x0, map->dxz));
-    p.row = h - trunc_offset(pixel_offset(sy, map->y0, map->dyz));
-    p.u = ((long double)sx - map->x0) * map->dxz;
-    p.v = h - ((long double)sy - map->y0) * map->dyz;
+    p.sx = scale_coord(map->x_transform, x);
+    p.sy = scale_coord(map->y_transform, y);
+    p.col = trunc_offset(pixel_offset(p.sx, map->x0, map->dxz));
+    p.row = (yfmax - yfmin) - trunc_offset(pixel_offset(p.sy, map->y0, map->dyz));
+    p.pulled = false;
     return p;
+}
+
+static LPOINT exact_offsets(const FRAMEMAP *map, const CPOINT *p)
+{
+    long double v =
+        p->pulled ? p->row : (yfmax - yfmin) - ((long double)p->sy - map->y0) * map->dyz;
+    return LPOINT{((long double)p->sx - map->x0) * map->dxz, v};
 }
 
 static bool near_frame(const CPOINT *p)
@@ -310,9 +323,9 @@ static bool cut_segment(LPOINT a, LPOINT b, LPOINT *p, LPOINT *q)
 
 /* an end of a cut segment as a pixel: the curve point's own where the cut
  * left it in place, so that the segments of a curve meet */
-static void pixel_of(LPOINT p, const CPOINT *end, int *x, int *y)
+static void pixel_of(LPOINT p, LPOINT at, const CPOINT *end, int *x, int *y)
 {
-    bool same = p.u == end->u && p.v == end->v;
+    bool same = p.u == at.u && p.v == at.v;
     *x = same ? (int)end->col : (int)truncl(p.u);
     *y = same ? (int)end->row : (int)truncl(p.v);
 }
@@ -320,19 +333,19 @@ static void pixel_of(LPOINT p, const CPOINT *end, int *x, int *y)
 /* One segment of a curve, in the frame's viewport. Ends near the frame go to
  * the layer as they are, whose lines are exact; a segment reaching further
  * is cut first, so that it crosses the frame where the true line does. */
-static void plot_segment(const CPOINT *a, const CPOINT *b)
+static void plot_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b)
 {
     if (near_frame(a) && near_frame(b)) {
         moveto((int)a->col, (int)a->row);
         lineto((int)b->col, (int)b->row);
         return;
     }
-    LPOINT p, q;
-    if (!cut_segment(LPOINT{a->u, a->v}, LPOINT{b->u, b->v}, &p, &q))
+    LPOINT la = exact_offsets(map, a), lb = exact_offsets(map, b), p, q;
+    if (!cut_segment(la, lb, &p, &q))
         return;
     int x0, y0, x1, y1;
-    pixel_of(p, a, &x0, &y0);
-    pixel_of(q, b, &x1, &y1);
+    pixel_of(p, la, a, &x0, &y0);
+    pixel_of(q, lb, b, &x1, &y1);
     moveto(x0, y0);
     lineto(x1, y1);
 }
@@ -377,7 +390,7 @@ static void gr_plot(int16_t thispaper)
         CPOINT last = curve_point(&map, x[0], y[0]), pen = last;
         for (int i = 0; i < n; i++) {
             CPOINT p = curve_point(&map, x[i], y[i]);
-            plot_segment(&pen, &p);
+            plot_segment(&map, &pen, &p);
             curve_marker(&p, paper, &last);
             pen = p;
         }
@@ -396,16 +409,16 @@ static void gr_plot(int16_t thispaper)
         if (p.col > w)
             break;
         if (y[i] > paper->yzmax)
-            p.row = -1, p.v = -1;
+            p.row = -1, p.pulled = true;
         if (y[i] < paper->yzmin)
-            p.row = h + 1, p.v = h + 1;
-        plot_segment(&pen, &p);
+            p.row = h + 1, p.pulled = true;
+        plot_segment(&map, &pen, &p);
         curve_marker(&p, paper, &last);
         pen = p;
     }
     int k = i < n ? i : n - 1;
     CPOINT end = curve_point(&map, x[k], y[k]);
-    plot_segment(&pen, &end);
+    plot_segment(&map, &pen, &end);
 
     setviewport(sview.left, sview.top, sview.right, sview.bottom, sview.clip);
 }
