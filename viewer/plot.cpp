@@ -200,6 +200,7 @@ static int64_t iabs(int64_t a)
     return a > 0 ? a : -a;
 }
 
+/* no point's x lies below the one before it */
 int16_t curve_rises(const grstrc *graph)
 {
     for (int k = 1; k < graph->points_nb; k++)
@@ -266,9 +267,9 @@ static int outcode(LPOINT p)
            (p.v > yfmax - yfmin + m) << 3;
 }
 
-/* Liang-Barsky against the box around the frame; the cut points are
- * measured from the ends, which lie near the box, so they are exact to far
- * below a pixel. */
+/* Liang-Barsky against the box around the frame, for a segment whose end a
+ * lies near it: both cut points are measured from a, so they are exact to
+ * far below a pixel however far off b lies. */
 static bool cut_near(LPOINT a, LPOINT b, LPOINT *p, LPOINT *q)
 {
     const long double m = NEAR_MARGIN;
@@ -291,7 +292,7 @@ static bool cut_near(LPOINT a, LPOINT b, LPOINT *p, LPOINT *q)
     if (t0 > t1)
         return false;
     *p = t0 == 0 ? a : LPOINT{a.u + t0 * d[0], a.v + t0 * d[1]};
-    *q = t1 == 1 ? b : LPOINT{b.u - (1 - t1) * d[0], b.v - (1 - t1) * d[1]};
+    *q = t1 == 1 ? b : LPOINT{a.u + t1 * d[0], a.v + t1 * d[1]};
     return true;
 }
 
@@ -309,8 +310,10 @@ static bool cut_segment(LPOINT a, LPOINT b, LPOINT *p, LPOINT *q)
     }
     if (ca & cb)
         return false;
-    if (fabsl(a.u) + fabsl(a.v) < CUT_EXACT || fabsl(b.u) + fabsl(b.v) < CUT_EXACT)
+    if (fabsl(a.u) + fabsl(a.v) < CUT_EXACT)
         return cut_near(a, b, p, q);
+    if (fabsl(b.u) + fabsl(b.v) < CUT_EXACT)
+        return cut_near(b, a, q, p);
     LPOINT m = {a.u / 2 + b.u / 2, a.v / 2 + b.v / 2};
     if ((m.u == a.u && m.v == a.v) || (m.u == b.u && m.v == b.v))
         return false;

@@ -704,11 +704,16 @@ TEST_F(PlotPage, FarOffZoomDrawsTheTrueLineAtOnce)
     std::reverse(xs.begin(), xs.end());
     std::reverse(ys.begin(), ys.end());
     set_points(0, xs, ys);
-    for (double half : {5e-7, 1e-13, 1e-300}) {
-        papers[0].xzmin = papers[0].yzmin = 200 - half;
-        papers[0].xzmax = papers[0].yzmax = 200 + half;
+    const double windows[][2] = {
+        {200 - 5e-7, 200 + 5e-7},
+        {200 - 1e-13, 200 + 1e-13},
+        {200.25, 200.25 + 1e-12}, /* no point inside: both ends 2^47 pixels off */
+    };
+    for (const auto &win : windows) {
+        papers[0].xzmin = papers[0].yzmin = win[0];
+        papers[0].xzmax = papers[0].yzmax = win[1];
         full_page(1, 0);
-        expect_diagonal(("falling x, half width " + std::to_string(half)).c_str());
+        expect_diagonal(("falling x, window from " + std::to_string(win[0])).c_str());
     }
 }
 
@@ -730,6 +735,17 @@ TEST_F(PlotPage, LinesThroughTheEndsOfTheDoubleRangeKeepTheirDirection)
             EXPECT_TRUE(white_near(80 + c, want))
                 << "no curve near (" << 80 + c << ", " << want << ")";
         }
+    }
+
+    /* from the middle of the frame towards a point 1e300 away: it leaves
+     * the frame on the right edge at y = 75 */
+    set_points(0, {50, 1e300}, {50, 0.5e300});
+    papers[0].xzmin = papers[0].yzmin = 0;
+    papers[0].xzmax = papers[0].yzmax = 100;
+    full_page(1, 0);
+    for (int c = 270; c <= 530; c += 20) {
+        int want = 10 + 399 - (int)std::lround((50 + (c / 5.33 - 50) / 2) * 3.99);
+        EXPECT_TRUE(white_near(80 + c, want)) << "no curve near (" << 80 + c << ", " << want << ")";
     }
 }
 
