@@ -113,8 +113,8 @@ int16_t gr_prin_l(void);
 int16_t gr_prin_r(void);
 int16_t gr_x_lim(void);
 int16_t gr_y_lim(void);
-int16_t xy_edit(int16_t wx, int16_t wy, double *min, double imin, double *max, double imax,
-                int16_t *nr_int, int16_t *tip, int16_t operation);
+int16_t xy_edit(int16_t wx, int16_t wy, double *min, double imin, double *max,
+                double imax, int16_t *nr_int, int16_t *tip, int16_t operation);
 int16_t x_to_log(void);
 int16_t x_to_lin(void);
 int16_t y_to_log(void);

@@ -13,8 +13,7 @@
 #include "headless.h"
 #include "viewer_reset.h"
 
-namespace
-{
+namespace {
 
 const int FX = 100, FY = 200; /* the field's bottom-left corner */
 const int FG = YELLOW;
@@ -77,8 +76,7 @@ void look_at_field()
     headless_push_key(KEY_ENTER);
 }
 
-class GraphinTest : public ::testing::Test
-{
+class GraphinTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
@@ -160,77 +158,36 @@ TEST_F(GraphinTest, KeysEditTheBuffer)
         {"Down first ends as Enter", "12.5", 80, 80, {KEY_DOWN}, 4, "12.5", KEY_DOWN},
         {"a digit first replaces the text", "12.5", 80, 80, {'7', 13}, 1, "7", 13},
         {"Up after typing", "12.5", 80, 80, {'7', '8', KEY_UP}, 2, "78", KEY_UP},
-        {"Left first leaves the cursor on the first character",
-         "abc",
-         80,
-         80,
-         {L, 'X', 13},
-         4,
-         "Xabc",
-         13},
+        {"Left first leaves the cursor on the first character", "abc", 80, 80, {L, 'X', 13}, 4,
+         "Xabc", 13},
         {"Right first moves to the second character", "abc", 80, 80, {R, 'X', 13}, 4, "aXbc", 13},
-        {"Right stops behind the last character",
-         "abc",
-         80,
-         80,
-         {R, R, R, R, R, 'X', 13},
-         4,
-         "abcX",
-         13},
+        {"Right stops behind the last character", "abc", 80, 80, {R, R, R, R, R, 'X', 13}, 4,
+         "abcX", 13},
         {"Ins then a letter replaces", "abc", 80, 80, {KEY_INS, 'X', 13}, 3, "Xbc", 13},
         {"Ins at the end appends", "abc", 80, 80, {KEY_INS, R, R, R, 'X', 'Y', 13}, 5, "abcXY", 13},
         {"Ins twice is insert again", "abc", 80, 80, {KEY_INS, KEY_INS, 'X', 13}, 4, "Xabc", 13},
         {"Del behind the last character", "abc", 80, 80, {R, R, R, KEY_DEL, 13}, 3, "abc", 13},
         {"Del under the cursor", "abc", 80, 80, {R, KEY_DEL, 13}, 2, "ac", 13},
         {"Backspace at the first position", "abc", 80, 80, {L, KEY_BS, 13}, 3, "abc", 13},
-        {"Backspace removes before the cursor",
-         "abc",
-         80,
-         80,
-         {R, R, KEY_BS, 'X', 13},
-         3,
-         "aXc",
+        {"Backspace removes before the cursor", "abc", 80, 80, {R, R, KEY_BS, 'X', 13}, 3, "aXc",
          13},
         {"Backspace first clears", "abc", 80, 80, {KEY_BS, 13}, 0, "", 13},
         {"Esc first", "abc", 80, 80, {KEY_ESC}, -1, "abc", KEY_ESC},
         {"Esc after changes", "abc", 80, 80, {R, 'X', KEY_ESC}, -1, "aXbc", KEY_ESC},
-        {"a full buffer ends on the next key",
-         "ab",
-         5,
-         80,
-         {'1', '2', '3', '4', '5'},
-         4,
-         "1234",
+        {"a full buffer ends on the next key", "ab", 5, 80, {'1', '2', '3', '4', '5'}, 4, "1234",
          '5'},
         {"Esc on a full buffer", "ab", 5, 80, {'1', '2', '3', '4', KEY_ESC}, -1, "1234", KEY_ESC},
         {"Down on a full buffer", "ab", 5, 80, {'1', '2', '3', '4', KEY_DOWN}, 4, "1234", KEY_DOWN},
         {"a buffer with room for the NUL only", "", 1, 80, {'a', 13}, 0, "", 13},
         {"codes 128-255 enter nothing", "abc", 80, 80, {R, 200, 255, 13}, 3, "abc", 13},
         {"Tab is entered", "abc", 80, 80, {KEY_TAB, 13}, 1, "\t", 13},
-        {"Home, End, F1 do nothing",
-         "abc",
-         80,
-         80,
-         {R, KEY_HOME, KEY_END, KEY_F1, 'X', 13},
-         4,
-         "aXbc",
-         13},
-        {"ten Rights scroll a long text",
-         abc15,
-         80,
-         80,
-         {R, R, R, R, R, R, R, R, R, R, 'x', 13},
-         16,
-         "ABCDEFGHIJxKLMNO",
-         13},
-        {"Left in column 0 scrolls back",
-         abc15,
-         80,
-         80,
-         {R, R, R, R, R, R, R, R, R, R, L, L, L, L, L, L, L, L, L, L, 'x', 13},
-         16,
-         "xABCDEFGHIJKLMNO",
-         13},
+        {"Home, End, F1 do nothing", "abc", 80, 80, {R, KEY_HOME, KEY_END, KEY_F1, 'X', 13}, 4,
+         "aXbc", 13},
+        {"ten Rights scroll a long text", abc15, 80, 80, {R, R, R, R, R, R, R, R, R, R, 'x', 13},
+         16, "ABCDEFGHIJxKLMNO", 13},
+        {"Left in column 0 scrolls back", abc15, 80, 80,
+         {R, R, R, R, R, R, R, R, R, R, L, L, L, L, L, L, L, L, L, L, 'x', 13}, 16,
+         "xABCDEFGHIJKLMNO", 13},
         {"a field narrower than one character", "abc", 80, 3, {R, 'X', 'Y', 13}, 5, "aXYbc", 13},
         {"a field of no width", "abc", 80, 0, {R, R, KEY_DEL, 13}, 2, "ab", 13},
     };
@@ -265,8 +222,7 @@ TEST_F(GraphinTest, EveryCallStartsInInsertModeAtFirstCharacter)
     std::string after;
     int16_t lastkey;
     ASSERT_EQ(edit("ABCDEFGHIJKLMNO", 80, 80, {KEY_INS, R, R, R, R, R, R, R, R, R, R, R, R, 13},
-                   &after, &lastkey),
-              15);
+                   &after, &lastkey), 15);
     EXPECT_EQ(edit("abc", 80, 80, {R, 'X', 13}, &after, &lastkey), 4);
     EXPECT_EQ(after, "aXbc");
 }
@@ -289,13 +245,8 @@ TEST_F(GraphinTest, FieldShowsTextAndCursorWhileEditing)
         {"overwrite block over a character", "abc", 80, {KEY_INS, R}, "abc", BLOCK, 1},
         {"overwrite block behind the text", "abc", 80, {KEY_INS, R, R, R}, "abc", BLOCK, 3},
         {"10 cells of a 15-character text", "ABCDEFGHIJKLMNO", 80, {L}, "ABCDEFGHIJ", UNDERLINE, 0},
-        {"scrolled one to the left",
-         "ABCDEFGHIJKLMNO",
-         80,
-         {R, R, R, R, R, R, R, R, R, R},
-         "BCDEFGHIJK",
-         UNDERLINE,
-         9},
+        {"scrolled one to the left", "ABCDEFGHIJKLMNO", 80, {R, R, R, R, R, R, R, R, R, R},
+         "BCDEFGHIJK", UNDERLINE, 9},
         {"one-cell field", "abc", 3, {R}, "b", UNDERLINE, 0},
         {"typing replaces the old text", "12.5", 80, {'7'}, "7", UNDERLINE, 1},
     };
@@ -323,7 +274,7 @@ TEST_F(GraphinTest, FieldShowsTextAndCursorWhileEditing)
                 if (y >= FY - 8 && y <= FY && x >= FX && x <= FX + cells * 8)
                     continue;
                 ASSERT_EQ(headless_pixel(x, y), (x + y) % 16)
-                    << c.name << ": pixel (" << x << ", " << y << ") outside the field changed";
+                        << c.name << ": pixel (" << x << ", " << y << ") outside the field changed";
             }
     }
 }
