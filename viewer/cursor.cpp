@@ -114,7 +114,8 @@ static void cursor_init(void)
     points_nb = graphs[thisgraph].points_nb;
     frame_map(p, &map);
 
-    /* with every point left of the frame, the last one is nearest to it */
+    /* with every point left of the frame, the last one is nearest to it; a
+     * curve drawn whole starts on its first point shown */
     rises = curve_rises(&graphs[thisgraph]);
     ndx = 0;
     if (rises)
