@@ -281,6 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Shot, SameScreens, testing::ValuesIn(same_cases));
 struct GoldenCase {
     const char *golden;
     const char *keys;
+    std::vector<std::string> files = three;
 };
 
 void PrintTo(const GoldenCase &c, std::ostream *os)
@@ -297,6 +298,12 @@ const GoldenCase golden_cases[] = {
     {"cursor_zoomed", "x 2 Enter 6 Enter Down Enter Enter Enter c Right Right Ctrl+Right"},
     {"cursor_end_of_frame", "Right x 2 Enter 6 Enter Down Enter Enter Enter c Ctrl+Right "
                             "Ctrl+Right Ctrl+Right Ctrl+Right Right"},
+    // a phase portrait (x runs back) zoomed in is drawn whole, with markers
+    // all round, and the cursor walks over the points shown
+    {"phase_zoomed_cursor",
+     "x 0 Enter 1 Enter Down Enter Enter Enter y -1 Enter 1 Enter Down Enter Enter Enter "
+     "c Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right Right",
+     {"faza.dat", "rampa.dat"}},
 };
 
 class Goldens : public ShotTest, public testing::WithParamInterface<GoldenCase>
@@ -308,7 +315,7 @@ TEST_P(Goldens, MatchTheStoredPicture)
     const GoldenCase &c = GetParam();
     const fs::path got = scratch(std::string(c.golden) + ".png");
     const fs::path want = fs::path(GOLDEN_DIR) / (std::string(c.golden) + ".png");
-    Result r = shot(got.string(), c.keys, three);
+    Result r = shot(got.string(), c.keys, c.files);
     ASSERT_EQ(r.status, 0) << r.err;
     if (getenv("CURBO_SHOT_UPDATE") != nullptr) {
         fs::copy_file(got, want, fs::copy_options::overwrite_existing);
