@@ -98,6 +98,46 @@ void StreamedFile::feed()
     close(fd);
 }
 
+UnfedPipe::UnfedPipe(const std::string &path) : Path(path)
+{
+    if (mkfifo(path.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make the pipe " + path + ": " + strerror(errno));
+    Guard = std::thread(&UnfedPipe::guard, this);
+}
+
+UnfedPipe::~UnfedPipe()
+{
+    was_needed();
+}
+
+bool UnfedPipe::was_needed()
+{
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        Stop = true;
+    }
+    Stopped.notify_all();
+    if (Guard.joinable())
+        Guard.join();
+    return Needed;
+}
+
+void UnfedPipe::guard()
+{
+    std::unique_lock<std::mutex> hold(Lock);
+    if (Stopped.wait_for(hold, std::chrono::seconds(10), [this] { return Stop; }))
+        return;
+    Needed = true;
+    // a reader waits in open for a writer, a writer for a reader: both ends
+    // at once free either, and closing them gives a reader its end of file
+    while (!Stop) {
+        int fd = open(Path.c_str(), O_RDWR | O_NONBLOCK);
+        Stopped.wait_for(hold, std::chrono::milliseconds(50));
+        if (fd >= 0)
+            close(fd);
+    }
+}
+
 Filler digits()
 {
     auto next = std::make_shared<int>(0);
@@ -139,6 +179,11 @@ static std::string slurp(const std::string &path)
 
 RunResult run(const std::vector<std::string> &argv, const std::string &cwd)
 {
+    return finish(start(argv, cwd));
+}
+
+Started start(const std::vector<std::string> &argv, const std::string &cwd)
+{
     char tmpl[] = "/tmp/velmora_run.XXXXXX";
     if (!mkdtemp(tmpl))
         throw std::runtime_error("cannot make a folder for the output");
@@ -154,21 +199,27 @@ RunResult run(const std::vector<std::string> &argv, const std::string &cwd)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
 
-    RunResult r;
     pid_t pid;
     int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0)
         throw std::runtime_error(argv[0] + ": " + strerror(failed));
+    return {pid, tmpl};
+}
+
+RunResult finish(const Started &child)
+{
+    const std::string out = child.output_dir + "/out", err = child.output_dir + "/err";
+    RunResult r;
     int status;
     struct rusage usage;
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (wait4(child.pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     r.exited = WIFEXITED(status);
     r.status = r.exited ? WEXITSTATUS(status) : WTERMSIG(status);
     r.peak_kib = usage.ru_maxrss;
     r.out = slurp(out);
     r.err = slurp(err);
-    std::filesystem::remove_all(tmpl);
+    std::filesystem::remove_all(child.output_dir);
     return r;
 }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +65,28 @@ class StreamedFile
     std::thread Writer;
 };
 
+// A named pipe at path that nobody feeds. A program that waits on it (an
+// open or a read that never returns) is set free after ten seconds, when
+// the guard starts opening both ends and closing them again, so that a test
+// of it fails rather than hangs.
+class UnfedPipe
+{
+  public:
+    explicit UnfedPipe(const std::string &path);
+    ~UnfedPipe();
+    // Stops the guard; true when it had to set a waiting program free.
+    bool was_needed();
+
+  private:
+    void guard();
+    std::string Path;
+    std::mutex Lock;
+    std::condition_variable Stopped;
+    bool Stop = false;
+    bool Needed = false;
+    std::thread Guard;
+};
+
 // Fillers: the digits 0 to 9 over and over; and bytes of a fixed
 // pseudo-random sequence.
 Filler digits();
@@ -80,3 +104,11 @@ struct RunResult {
 
 // Runs argv[0] with the arguments, in folder cwd, to its end.
 RunResult run(const std::vector<std::string> &argv, const std::string &cwd);
+
+// The same in two halves, to run several programs at once.
+struct Started {
+    int pid;
+    std::string output_dir;
+};
+Started start(const std::vector<std::string> &argv, const std::string &cwd);
+RunResult finish(const Started &child);
