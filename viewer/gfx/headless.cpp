@@ -110,12 +110,21 @@ int headless_write_png(const char *path)
         perror(path);
         return -1;
     }
+    int written = headless_write_png_stream(out, path);
+    if (fclose(out) != 0 && written == 0) {
+        perror(path);
+        return -1;
+    }
+    return written;
+}
+
+int headless_write_png_stream(FILE *out, const char *name)
+{
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        fclose(out);
-        fprintf(stderr, "%s: cannot write the PNG\n", path);
+        fprintf(stderr, "%s: cannot write the PNG\n", name);
         return -1;
     }
     png_init_io(png, out);
@@ -136,8 +145,8 @@ int headless_write_png(const char *path)
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (fclose(out) != 0) {
-        perror(path);
+    if (fflush(out) != 0) {
+        perror(name);
         return -1;
     }
     return 0;

@@ -4,6 +4,8 @@
  * pixel or written as a PNG. Link gfx_headless to get it. */
 #pragma once
 
+#include <cstdio>
+
 /* queue one key as x_getch returns it: below 256 one byte, from 256 on the
  * two bytes 0 and code - 256 */
 void headless_push_key(int code);
@@ -27,3 +29,6 @@ int headless_pixel(int x, int y);
 /* the screen as a PNG in the palette colours: 0 on success, -1 on any
  * failure to write (the reason on stderr) */
 int headless_write_png(const char *path);
+/* the same into a stream the caller opened and closes; name is what the
+ * messages call it */
+int headless_write_png_stream(FILE *out, const char *name);
