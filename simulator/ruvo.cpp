@@ -5,6 +5,8 @@
  * Numbers are read and written with <charconv>, whatever the locale. A run
  * writes its three results to fresh temporary files and renames them into
  * place only when all three are complete. */
+#include "options.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -357,7 +359,7 @@ std::string stem_of(const char *name)
 // The fewest equal steps no longer than pas that make up one interval. The
 // count is checked with the same division that gives the step, so that an
 // interval of a whole number of steps is not taken for one step more.
-double steps_per_interval(double interval, double pas)
+static double steps_per_interval(double interval, double pas)
 {
     double steps = std::ceil(interval / pas);
     if (steps > 2 * MAX_STEPS)
@@ -369,8 +371,22 @@ double steps_per_interval(double interval, double pas)
     return steps;
 }
 
+static const char help[] =
+    "Folosire: Ruvo.exe [--] fisier_de_intrare\n"
+    "Simuleaza oscilatorul amortizat si fortat  m x'' + c x' + k x = F cos(w t)\n"
+    "cu parametrii din fisierul de intrare (linii nume=valoare: masa, amortizare,\n"
+    "rigiditate, forta, pulsatie, x0, v0, durata, pas, puncte) si scrie in folderul\n"
+    "curent NUME_x.dat, NUME_v.dat si NUME_faza.dat.\n"
+    "\n"
+    "  --help     arata acest ajutor si iese\n"
+    "  --version  arata versiunea si iese\n"
+    "  --         incheie optiunile: fisierul poate incepe si cu -\n"
+    "\n"
+    "Parametrii, valorile implicite si mesajele: man Ruvo.exe\n";
+
 int main(int argc, char **argv)
 {
+    take_options(argc, argv, "Ruvo.exe", help);
     if (argc != 2) {
         std::fprintf(stderr, "Ruvo - folosire: Ruvo.exe fisier_de_intrare\n");
         return 1;
