@@ -175,23 +175,6 @@ namespace
 
 const std::string Usage = "usage: curbo-shot [--keys \"KEYS\"] OUT.png FILE...\n";
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> names(const ScratchDir &dir)
-{
-    std::vector<std::string> all;
-    for (const auto &e : std::filesystem::directory_iterator(dir.path()))
-        all.push_back(e.path().filename().string());
-    std::sort(all.begin(), all.end());
-    return all;
-}
-
 struct NoShot {
     const char *what;
     std::vector<std::string> args; // after the program's name, in the scratch folder
@@ -222,7 +205,7 @@ TEST(CurboShotFaults, AnOutThatIsNoPictureIsNeverWritten)
             write_file(dir.file(name), data);
         ASSERT_EQ(mkdir(dir.file("folder.png").c_str(), 0700), 0);
         std::filesystem::create_symlink("run.dat", dir.file("link.png"));
-        const std::vector<std::string> before = names(dir);
+        const std::vector<std::string> before = names_in(dir);
         std::vector<std::string> argv{CURBO_SHOT};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         RunResult r = run(argv, dir.path());
@@ -230,43 +213,29 @@ TEST(CurboShotFaults, AnOutThatIsNoPictureIsNeverWritten)
         EXPECT_EQ(r.status, 2) << describe(r);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(names(dir), before) << "a file was added";
+        EXPECT_EQ(names_in(dir), before) << "a file was added";
         for (const char *name : {"run.dat", "b.dat", "run.png"})
             EXPECT_EQ(slurp(dir.file(name)), data) << name << " was written over";
     }
 }
 
-struct CutShot {
-    const char *what;
-    void (*on_limit)(int); // what the limit on the file size does to the run
-    bool killed;
-};
-
-// A picture that cannot be written whole leaves the one before it whole:
-// the file size limit stands in for a disk that fills up (the write fails)
-// or for a run killed while it writes.
+// A picture that cannot be written whole leaves the one before it whole,
+// when the disk fills up and when the run is killed while it writes.
 TEST(CurboShotFaults, AFailedOrKilledWriteLeavesTheOldPicture)
 {
-    const CutShot cases[] = {
-        {"the disk fills up", SIG_IGN, false},
-        {"the run is killed", SIG_DFL, true},
-    };
-    for (const CutShot &c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const WriteCut &cut : write_cuts) {
+        SCOPED_TRACE(cut.what);
         ScratchDir dir;
         write_file(dir.file("a.dat"), "1,2\r\n3,4\r\n");
         write_file(dir.file("b.dat"), numbered_lines(400));
         ASSERT_EQ(run({CURBO_SHOT, "shot.png", "a.dat"}, dir.path()).status, 0);
         const std::string old_picture = slurp(dir.file("shot.png"));
-        signal(SIGXFSZ, c.on_limit); // inherited by prlimit and curbo-shot
-        RunResult r =
-            run({"/usr/bin/prlimit", "--fsize=1000", CURBO_SHOT, "shot.png", "b.dat"}, dir.path());
-        signal(SIGXFSZ, SIG_DFL);
-        if (c.killed) {
+        RunResult r = run_cut(cut, 1000, {CURBO_SHOT, "shot.png", "b.dat"}, dir.path());
+        if (cut.killed) {
             EXPECT_TRUE(!r.exited && r.status == SIGXFSZ) << describe(r);
         } else {
             EXPECT_TRUE(r.exited && r.status == 2) << describe(r);
-            EXPECT_EQ(names(dir), (std::vector<std::string>{"a.dat", "b.dat", "shot.png"}))
+            EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a.dat", "b.dat", "shot.png"}))
                 << "a temporary was left behind";
         }
         EXPECT_TRUE(slurp(dir.file("shot.png")) == old_picture) << "the old picture was cut";

@@ -1,6 +1,7 @@
 // Helpers of the fault tests.
 #include "faults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -169,7 +170,16 @@ uint64_t bytes_read_so_far()
     throw std::runtime_error("no rchar in /proc/self/io");
 }
 
-static std::string slurp(const std::string &path)
+std::vector<std::string> names_in(const ScratchDir &dir)
+{
+    std::vector<std::string> all;
+    for (const auto &e : std::filesystem::directory_iterator(dir.path()))
+        all.push_back(e.path().filename().string());
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+std::string slurp(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -180,6 +190,22 @@ static std::string slurp(const std::string &path)
 RunResult run(const std::vector<std::string> &argv, const std::string &cwd)
 {
     return finish(start(argv, cwd));
+}
+
+const WriteCut write_cuts[2] = {
+    {"the disk fills up", false},
+    {"the program is killed", true},
+};
+
+RunResult run_cut(const WriteCut &cut, uint64_t limit, const std::vector<std::string> &argv,
+                  const std::string &cwd)
+{
+    std::vector<std::string> limited{"/usr/bin/prlimit", "--fsize=" + std::to_string(limit)};
+    limited.insert(limited.end(), argv.begin(), argv.end());
+    signal(SIGXFSZ, cut.killed ? SIG_DFL : SIG_IGN); // inherited by prlimit and the program
+    RunResult r = run(limited, cwd);
+    signal(SIGXFSZ, SIG_DFL);
+    return r;
 }
 
 Started start(const std::vector<std::string> &argv, const std::string &cwd)

@@ -36,6 +36,10 @@ class ScratchDir
 
 // Writes bytes to a file; returns its path.
 std::string write_file(const std::string &path, const std::string &bytes);
+// A file's bytes, empty when it cannot be read.
+std::string slurp(const std::string &path);
+// The names in the folder, hidden ones included, sorted.
+std::vector<std::string> names_in(const ScratchDir &dir);
 
 // Makes path a file of size bytes: head, then a hole that reads as NUL bytes.
 void sparse_file(const std::string &path, const std::string &head, uint64_t size);
@@ -104,6 +108,18 @@ struct RunResult {
 
 // Runs argv[0] with the arguments, in folder cwd, to its end.
 RunResult run(const std::vector<std::string> &argv, const std::string &cwd);
+
+// A limit on the size of the files a program writes stands in for a disk
+// that fills up (the write fails with EFBIG) or for a program killed while
+// it writes (by SIGXFSZ).
+struct WriteCut {
+    const char *what;
+    bool killed;
+};
+extern const WriteCut write_cuts[2];
+// Runs the program as run does, with files limited to limit bytes.
+RunResult run_cut(const WriteCut &cut, uint64_t limit, const std::vector<std::string> &argv,
+                  const std::string &cwd);
 
 // The same in two halves, to run several programs at once.
 struct Started {

@@ -25,14 +25,6 @@ const std::vector<std::string> Results = {"in_x.dat", "in_v.dat", "in_faza.dat"}
 // the program and its sanitizer runtime; an input read without bound goes far above
 const long MemoryBound = 256 * 1024;
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string describe(const RunResult &r)
 {
     return std::string(r.exited ? "exit status " : "signal ") + std::to_string(r.status) +
@@ -42,16 +34,6 @@ std::string describe(const RunResult &r)
 RunResult ruvo(const ScratchDir &dir, const std::string &input)
 {
     return run({RUVO_EXE, input}, dir.path());
-}
-
-// The names in the folder, hidden ones included.
-std::vector<std::string> names(const ScratchDir &dir)
-{
-    std::vector<std::string> all;
-    for (const auto &e : fs::directory_iterator(dir.path()))
-        all.push_back(e.path().filename().string());
-    std::sort(all.begin(), all.end());
-    return all;
 }
 
 // The results a clean run of these parameters writes, by name.
@@ -115,7 +97,7 @@ TEST(RuvoFaults, AnInputThatIsNoSmallRegularFile)
         }
         EXPECT_TRUE(r.exited && r.status == 1) << describe(r);
         EXPECT_EQ(r.err, "Ruvo - in.dat: " + c.reason + "\n");
-        EXPECT_EQ(names(dir), std::vector<std::string>{"in.dat"}) << "files were written";
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"in.dat"}) << "files were written";
         EXPECT_LT(r.peak_kib, MemoryBound) << "peak memory in KiB";
     }
     // one MiB itself is still an input
@@ -202,20 +184,14 @@ TEST(RuvoFaults, RunsSideBySideOnOneInput)
     reader.join();
     EXPECT_EQ(cut, 0) << "of " << reads << " reads, these saw a result that was not whole";
     expect_results(dir, want, "after the runs");
-    EXPECT_EQ(names(dir),
+    EXPECT_EQ(names_in(dir),
               (std::vector<std::string>{"in.dat", "in_faza.dat", "in_v.dat", "in_x.dat"}))
         << "temporaries were left behind";
 }
 
-struct Partway {
-    const char *what;
-    void (*on_limit)(int); // what the limit on the file size does to the run
-    bool killed;
-};
-
 // The previous run's set stays whole when the next run on the same input
-// cannot write its last result: the file size limit stands in for a disk
-// that fills up (the write fails) or for a run killed while it writes.
+// cannot write its last result, because the disk fills up or because the
+// run is killed while it writes.
 TEST(RuvoFaults, ARunThatFailsPartwayKeepsThePreviousSet)
 {
     // whole-number times make the first results shorter than the phase portrait
@@ -223,31 +199,23 @@ TEST(RuvoFaults, ARunThatFailsPartwayKeepsThePreviousSet)
     const auto old_set = clean_results(before), new_set = clean_results(next);
     const size_t limit = std::max(new_set.at("in_x.dat").size(), new_set.at("in_v.dat").size());
     ASSERT_GT(new_set.at("in_faza.dat").size(), limit) << "the phase portrait must be the longest";
-    const Partway cases[] = {
-        {"the disk fills up", SIG_IGN, false},
-        {"the run is killed", SIG_DFL, true},
-    };
-    for (const Partway &c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const WriteCut &cut : write_cuts) {
+        SCOPED_TRACE(cut.what);
         ScratchDir dir;
         write_file(dir.file("in.dat"), before);
         ASSERT_EQ(ruvo(dir, "in.dat").status, 0);
         write_file(dir.file("in.dat"), next);
-        signal(SIGXFSZ, c.on_limit); // inherited by prlimit and Ruvo.exe
-        RunResult r =
-            run({"/usr/bin/prlimit", "--fsize=" + std::to_string(limit), RUVO_EXE, "in.dat"},
-                dir.path());
-        signal(SIGXFSZ, SIG_DFL);
-        if (c.killed) {
+        RunResult r = run_cut(cut, limit, {RUVO_EXE, "in.dat"}, dir.path());
+        if (cut.killed) {
             EXPECT_TRUE(!r.exited && r.status == SIGXFSZ) << describe(r);
         } else {
             EXPECT_TRUE(r.exited && r.status == 1) << describe(r);
             EXPECT_EQ(r.err, "Ruvo - in_faza.dat: " + std::string(strerror(EFBIG)) + "\n");
-            EXPECT_EQ(names(dir),
+            EXPECT_EQ(names_in(dir),
                       (std::vector<std::string>{"in.dat", "in_faza.dat", "in_v.dat", "in_x.dat"}))
                 << "temporaries were left behind";
         }
-        expect_results(dir, old_set, c.what);
+        expect_results(dir, old_set, cut.what);
     }
 }
 
