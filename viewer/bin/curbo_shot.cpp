@@ -183,7 +183,10 @@ static void write_shot(void)
     bool ok = out != nullptr && fchmod(fd, 0666 & ~mask) == 0;
     if (!ok)
         perror(out_path);
-    ok = ok && headless_write_png_stream(out, out_path) == 0;
+    if (ok && screen_png(out) != 0) {
+        fprintf(stderr, "%s: cannot write the PNG\n", out_path);
+        ok = false;
+    }
     if ((out != nullptr ? fclose(out) : close(fd)) != 0 && ok) {
         perror(out_path);
         ok = false;
