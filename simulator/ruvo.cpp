@@ -287,10 +287,10 @@ bool write_temporary(Result &r, mode_t mode)
     int err = fchmod(fd, mode) == 0 ? 0 : errno;
     for (size_t at = 0; !err && at < text.size();) {
         ssize_t put = write(fd, text.data() + at, text.size() - at);
-        if (put < 0 && errno != EINTR)
-            err = errno;
         if (put > 0)
             at += (size_t)put;
+        else if (put == 0 || errno != EINTR)
+            err = put == 0 ? ENOSPC : errno;
     }
     if (!err && fsync(fd) != 0)
         err = errno;
