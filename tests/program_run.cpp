@@ -16,7 +16,7 @@
 
 extern char **environ;
 
-static std::string slurp(const std::string &path)
+std::string slurp(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -24,7 +24,7 @@ static std::string slurp(const std::string &path)
     return s.str();
 }
 
-RunResult run(const std::vector<std::string> &argv, const std::string &cwd)
+Started start(const std::vector<std::string> &argv, const std::string &cwd)
 {
     char tmpl[] = "/tmp/velmora_run.XXXXXX";
     if (!mkdtemp(tmpl))
@@ -49,18 +49,28 @@ RunResult run(const std::vector<std::string> &argv, const std::string &cwd)
         std::filesystem::remove_all(tmpl);
         throw std::runtime_error(argv[0] + ": " + strerror(failed));
     }
+    return {pid, tmpl};
+}
+
+RunResult finish(const Started &child)
+{
     int status;
     struct rusage usage;
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (wait4(child.pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     RunResult r;
     r.exited = WIFEXITED(status);
     r.status = r.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
     r.peak_kib = usage.ru_maxrss;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    std::filesystem::remove_all(tmpl);
+    r.out = slurp(child.output_dir + "/out");
+    r.err = slurp(child.output_dir + "/err");
+    std::filesystem::remove_all(child.output_dir);
     return r;
+}
+
+RunResult run(const std::vector<std::string> &argv, const std::string &cwd)
+{
+    return finish(start(argv, cwd));
 }
 
 std::string describe(const RunResult &r)

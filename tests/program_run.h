@@ -16,5 +16,16 @@ struct RunResult {
 // process's own), to its end. Throws when the program cannot be started.
 RunResult run(const std::vector<std::string> &argv, const std::string &cwd = "");
 
+// The same in two halves, to run several programs at once.
+struct Started {
+    int pid;
+    std::string output_dir;
+};
+Started start(const std::vector<std::string> &argv, const std::string &cwd = "");
+RunResult finish(const Started &child);
+
 // "exit status N" or "signal N", then both streams: for failure messages.
 std::string describe(const RunResult &r);
+
+// A file's bytes, empty when it cannot be read.
+std::string slurp(const std::string &path);

@@ -1,6 +1,7 @@
 // Helpers of the fault tests.
 #include "faults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -92,6 +93,46 @@ void StreamedFile::feed()
     close(fd);
 }
 
+UnfedPipe::UnfedPipe(const std::string &path) : Path(path)
+{
+    if (mkfifo(path.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make the pipe " + path + ": " + strerror(errno));
+    Guard = std::thread(&UnfedPipe::guard, this);
+}
+
+UnfedPipe::~UnfedPipe()
+{
+    was_needed();
+}
+
+bool UnfedPipe::was_needed()
+{
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        Stop = true;
+    }
+    Stopped.notify_all();
+    if (Guard.joinable())
+        Guard.join();
+    return Needed;
+}
+
+void UnfedPipe::guard()
+{
+    std::unique_lock<std::mutex> hold(Lock);
+    if (Stopped.wait_for(hold, std::chrono::seconds(10), [this] { return Stop; }))
+        return;
+    Needed = true;
+    // a reader waits in open for a writer, a writer for a reader: both ends
+    // at once free either, and closing them gives a reader its end of file
+    while (!Stop) {
+        int fd = open(Path.c_str(), O_RDWR | O_NONBLOCK);
+        Stopped.wait_for(hold, std::chrono::milliseconds(50));
+        if (fd >= 0)
+            close(fd);
+    }
+}
+
 Filler digits()
 {
     auto next = std::make_shared<int>(0);
@@ -121,4 +162,29 @@ uint64_t bytes_read_so_far()
         if (key == "rchar:")
             return value;
     throw std::runtime_error("no rchar in /proc/self/io");
+}
+
+std::vector<std::string> names_in(const ScratchDir &dir)
+{
+    std::vector<std::string> all;
+    for (const auto &e : std::filesystem::directory_iterator(dir.path()))
+        all.push_back(e.path().filename().string());
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+const WriteCut write_cuts[2] = {
+    {"the disk fills up", false},
+    {"the program is killed", true},
+};
+
+RunResult run_cut(const WriteCut &cut, uint64_t limit, const std::vector<std::string> &argv,
+                  const std::string &cwd)
+{
+    std::vector<std::string> limited{"/usr/bin/prlimit", "--fsize=" + std::to_string(limit)};
+    limited.insert(limited.end(), argv.begin(), argv.end());
+    signal(SIGXFSZ, cut.killed ? SIG_DFL : SIG_IGN); // inherited by prlimit and the program
+    RunResult r = run(limited, cwd);
+    signal(SIGXFSZ, SIG_DFL);
+    return r;
 }

@@ -6,8 +6,10 @@
 #include "program_run.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,8 +35,10 @@ class ScratchDir
     std::string Path;
 };
 
-// Writes bytes to a file; returns its path.
+// Writes bytes to a file; returns its path. slurp() of program_run.h reads one.
 std::string write_file(const std::string &path, const std::string &bytes);
+// The names in the folder, hidden ones included, sorted.
+std::vector<std::string> names_in(const ScratchDir &dir);
 
 // Makes path a file of size bytes: head, then a hole that reads as NUL bytes.
 void sparse_file(const std::string &path, const std::string &head, uint64_t size);
@@ -64,6 +68,28 @@ class StreamedFile
     std::thread Writer;
 };
 
+// A named pipe at path that nobody feeds. A program that waits on it (an
+// open or a read that never returns) is set free after ten seconds, when
+// the guard starts opening both ends and closing them again, so that a test
+// of it fails rather than hangs.
+class UnfedPipe
+{
+  public:
+    explicit UnfedPipe(const std::string &path);
+    ~UnfedPipe();
+    // Stops the guard; true when it had to set a waiting program free.
+    bool was_needed();
+
+  private:
+    void guard();
+    std::string Path;
+    std::mutex Lock;
+    std::condition_variable Stopped;
+    bool Stop = false;
+    bool Needed = false;
+    std::thread Guard;
+};
+
 // Fillers: the digits 0 to 9 over and over; and bytes of a fixed
 // pseudo-random sequence.
 Filler digits();
@@ -71,3 +97,15 @@ Filler random_bytes(uint32_t seed);
 
 // Bytes this process has taken in with read calls so far (all threads).
 uint64_t bytes_read_so_far();
+
+// A limit on the size of the files a program writes stands in for a disk
+// that fills up (the write fails with EFBIG) or for a program killed while
+// it writes (by SIGXFSZ).
+struct WriteCut {
+    const char *what;
+    bool killed;
+};
+extern const WriteCut write_cuts[2];
+// Runs the program as run does, with files limited to limit bytes.
+RunResult run_cut(const WriteCut &cut, uint64_t limit, const std::vector<std::string> &argv,
+                  const std::string &cwd);

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,14 +17,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-std::string slurp(const fs::path &p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // Each test has a folder of its own: CTest runs them side by side.
 fs::path scratch_dir;
@@ -93,7 +84,6 @@ void PrintTo(const MessageCase &c, std::ostream *os)
 }
 
 const MessageCase message_cases[] = {
-    {"no file", {}, "curbo - Nici un fisier\n", "", 1},
     {"eleven names, refused before any is opened",
      {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"},
      "curbo - Prea multe fisiere\n",
@@ -160,6 +150,9 @@ TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
         {{"--keys"}, usage},
         {{"--keys", "Esc"}, usage},
         {{"--key", "Esc", out, "rampa.dat"}, usage},
+        {{out}, usage},
+        {{"--keys", "Esc", out}, usage},
+        {{scratch("bad.dat").string(), "rampa.dat"}, usage},
         {{"--keys", "x Escape", out, "rampa.dat"}, "curbo-shot: unknown key name \"Escape\"\n"},
         {{"--keys", "esc", out, "rampa.dat"}, "curbo-shot: unknown key name \"esc\"\n"},
         {{"--keys", "ENTER", out, "rampa.dat"}, "curbo-shot: unknown key name \"ENTER\"\n"},
