@@ -65,6 +65,19 @@ static void handle(const SDL_Event *e)
     }
 }
 
+/* The software renderer: scaling one 640 x 480 picture by a whole factor is
+ * cheap on the processor, while a GL context (often Mesa's LLVM rasteriser)
+ * costs more at start-up than the whole rest of the program. Its window
+ * surface goes to the display directly (XShm), not through a GL texture.
+ * Where the video driver has no such surface (Wayland), SDL's default
+ * renderer is taken. */
+static SDL_Renderer *create_renderer(SDL_Window *w)
+{
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer *r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    return r ? r : SDL_CreateRenderer(w, -1, 0);
+}
+
 static void need_window(const char *message)
 {
     if (!window)
@@ -88,7 +101,7 @@ int backend_open(void)
     window = SDL_CreateWindow("curbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_W * s,
                               SCREEN_H * s, SDL_WINDOW_RESIZABLE);
     if (window)
-        renderer = SDL_CreateRenderer(window, -1, 0);
+        renderer = create_renderer(window);
     if (renderer)
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     SCREEN_W, SCREEN_H);
