@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 enum { IDAT_MAX = 32768, MATCH_MIN = 3, MATCH_MAX = 258, ADLER_MOD = 65521, ROW_MAX = 8192 };
 
@@ -175,34 +176,64 @@ static void put_match(png_out *o, size_t n, uint32_t dist_bits, int dist_len)
     }
 }
 
+/* how many of the first n bytes of a and b are equal, eight at a time */
+static size_t same_length(const unsigned char *a, const unsigned char *b, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        memcpy(&x, a + i, 8);
+        memcpy(&y, b + i, 8);
+        if (x != y) /* the first byte that differs: the low one where it is first in memory */
+            return i + (size_t)(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                                    ? __builtin_ctzll(x ^ y)
+                                    : __builtin_clzll(x ^ y)) /
+                           8;
+    }
+    while (i < n && a[i] == b[i])
+        i++;
+    return i;
+}
+
+/* the Adler-32 sums over n bytes: s2 grows by n * s1 and by each byte times
+ * the number of sums it enters; for a row of at most 4097 bytes no term
+ * passes 32 bits */
+static void adler_add(png_out *o, const unsigned char *p, size_t n)
+{
+    uint32_t sum = 0, weighted = 0;
+    for (size_t i = 0; i < n; i++) {
+        sum += p[i];
+        weighted += (uint32_t)(n - i) * p[i];
+    }
+    o->s2 = (o->s2 + (uint32_t)n * o->s1 + weighted) % ADLER_MOD;
+    o->s1 = (o->s1 + sum) % ADLER_MOD;
+}
+
 /* One row, filter byte first. Each byte starts either a run of the byte
  * before it (distance 1) or a stretch equal to the row above (one row back),
  * whichever is longer, or else goes as a literal; matches end with the row. */
 static void put_row(png_out *o, const unsigned char *row, const unsigned char *above, size_t n)
 {
-    for (size_t i = 0; i < n; i++) {
-        o->s1 += row[i];
-        o->s2 += o->s1;
-    }
-    o->s1 %= ADLER_MOD; /* a row stays below the 5552 bytes the sums can take */
-    o->s2 %= ADLER_MOD;
+    adler_add(o, row, n);
     for (size_t i = 0; i < n;) {
-        size_t run = 0, same = 0;
-        if (i > 0)
-            while (i + run < n && row[i + run] == row[i - 1])
-                run++;
-        if (above)
-            while (i + same < n && row[i + same] == above[i + same])
-                same++;
-        if (run >= MATCH_MIN && run >= same) {
-            put_match(o, run, 0, 5); /* distance 1: symbol 0, no extra bits */
-            i += run;
-        } else if (same >= MATCH_MIN) {
-            put_match(o, same, o->up_bits, o->up_len);
-            i += same;
-        } else {
+        /* most bytes of a busy row start no match: three bytes tell */
+        const bool run3 = i > 0 && i + MATCH_MIN <= n && row[i] == row[i - 1] &&
+                          row[i + 1] == row[i - 1] && row[i + 2] == row[i - 1];
+        const bool same3 = above && i + MATCH_MIN <= n && row[i] == above[i] &&
+                           row[i + 1] == above[i + 1] && row[i + 2] == above[i + 2];
+        if (!run3 && !same3) {
             put_bits(o, code.lit_bits[row[i]], code.lit_len[row[i]]);
             i++;
+            continue;
+        }
+        const size_t run = run3 ? same_length(row + i, row + i - 1, n - i) : 0;
+        const size_t same = same3 ? same_length(row + i, above + i, n - i) : 0;
+        if (run >= same) {
+            put_match(o, run, 0, 5); /* distance 1: symbol 0, no extra bits */
+            i += run;
+        } else {
+            put_match(o, same, o->up_bits, o->up_len);
+            i += same;
         }
     }
 }
