@@ -176,6 +176,13 @@ static void put_match(png_out *o, size_t n, uint32_t dist_bits, int dist_len)
     }
 }
 
+/* two pixels to a byte, the left one in the high half */
+static void pack_row(unsigned char *__restrict out, const unsigned char *__restrict in, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        out[i] = (unsigned char)(in[2 * i] << 4 | in[2 * i + 1]);
+}
+
 /* how many of the first n bytes of a and b are equal, eight at a time */
 static size_t same_length(const unsigned char *a, const unsigned char *b, size_t n)
 {
@@ -273,8 +280,7 @@ int png_write_indexed(FILE *out, const unsigned char *pixels, int width, int hei
         unsigned char *row = rows[y % 2];
         const unsigned char *p = pixels + (size_t)y * width;
         row[0] = 0; /* filter: none */
-        for (int x = 0; x < width; x += 2)
-            row[1 + x / 2] = (unsigned char)(p[x] << 4 | p[x + 1]);
+        pack_row(row + 1, p, (size_t)width / 2);
         put_row(&o, row, y > 0 ? rows[(y + 1) % 2] : nullptr, row_bytes);
     }
     put_bits(&o, code.lit_bits[256], code.lit_len[256]); /* end of block */
