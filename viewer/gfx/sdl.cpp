@@ -16,7 +16,6 @@
 static SDL_Window *window;
 static SDL_Renderer *renderer;
 static SDL_Texture *texture;
-static uint32_t pixels[SCREEN_H][SCREEN_W];
 static std::deque<unsigned char> keys;
 
 static int window_scale(void)
@@ -28,14 +27,22 @@ static int window_scale(void)
     return s < 1 ? 1 : s;
 }
 
+/* The colours go straight into the texture's memory: no copy of the
+ * screen in between to fill and copy again. */
 static void present(void)
 {
-    for (int y = 0; y < SCREEN_H; y++)
+    void *memory;
+    int pitch;
+    if (SDL_LockTexture(texture, nullptr, &memory, &pitch) != 0)
+        gfx_fatal(SDL_GetError());
+    for (int y = 0; y < SCREEN_H; y++) {
+        uint32_t *row = (uint32_t *)((unsigned char *)memory + (size_t)y * pitch);
         for (int x = 0; x < SCREEN_W; x++) {
             const unsigned char *c = palette[screen[y][x]];
-            pixels[y][x] = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+            row[x] = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
         }
-    SDL_UpdateTexture(texture, nullptr, pixels, sizeof pixels[0]);
+    }
+    SDL_UnlockTexture(texture);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
