@@ -3,6 +3,9 @@
  * Nothing is ever shown; the screen stays after closegraph. */
 #include <cstdio>
 #include <deque>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "gfx.h"
@@ -99,16 +102,26 @@ int headless_pixel(int x, int y)
     return screen[y][x];
 }
 
+/* The file is written over in place and cut to its new length afterwards:
+ * a file with blocks that is truncated to nothing first is flushed to disk
+ * on close by ext4, and that took longer than drawing the page. */
 int headless_write_png(const char *path)
 {
-    FILE *out = fopen(path, "wb");
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    FILE *out = fd < 0 ? nullptr : fdopen(fd, "wb");
     if (!out) {
         perror(path);
+        if (fd >= 0)
+            close(fd);
         return -1;
     }
-    const int written =
-        png_write_indexed(out, &screen[0][0], SCREEN_W, SCREEN_H, palette, SCREEN_COLORS);
-    if (fclose(out) != 0 || written != 0) {
+    int failed = png_write_indexed(out, &screen[0][0], SCREEN_W, SCREEN_H, palette, SCREEN_COLORS);
+    failed |= fflush(out);
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, ftello(out)) != 0)
+        failed = -1;
+    failed |= fclose(out);
+    if (failed) {
         perror(path);
         return -1;
     }
