@@ -3,7 +3,9 @@
  * Nothing is ever shown; the screen stays after closegraph. */
 #include <cstdio>
 #include <deque>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -17,8 +19,21 @@ static std::deque<unsigned char> keys;
 static void (*starved)(void);
 static std::vector<unsigned> pauses;
 
+/* The screen's pages are all written at once, at start: in one call the
+ * kernel maps them faster than it takes a fault on each first touch.
+ * Kernels before 5.14 know no MADV_POPULATE_WRITE and take the faults. */
+static void populate_screen(void)
+{
+    const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+    const uintptr_t start = ((uintptr_t)screen + page - 1) & ~(page - 1);
+    const uintptr_t end = ((uintptr_t)screen + sizeof screen) & ~(page - 1);
+    if (end > start)
+        madvise((void *)start, end - start, MADV_POPULATE_WRITE);
+}
+
 int backend_open(void)
 {
+    populate_screen();
     return grOk;
 }
 
