@@ -4,14 +4,14 @@
  * code whose only matches are those two, a run of the byte before and a
  * stretch equal to the row above: one pass over the bytes in place of
  * zlib's search for matches. No row filter (filter byte 0), which keeps the
- * runs. The stream goes out in IDAT chunks of up to 32 KiB as it is made. */
+ * runs. The stream goes out in IDAT chunks of up to 8 KiB as it is made. */
 #include "png_write.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-enum { IDAT_MAX = 32768, MATCH_MIN = 3, MATCH_MAX = 258, ADLER_MOD = 65521, ROW_MAX = 8192 };
+enum { IDAT_MAX = 8192, MATCH_MIN = 3, MATCH_MAX = 258, ADLER_MOD = 65521, ROW_MAX = 8192 };
 
 struct crc_table {
     uint32_t v[256];
