@@ -29,7 +29,7 @@ void init_data(void)
 }
 
 /* A long path is told apart by its end, so that is what the field keeps. */
-static void copy_name(char *field, size_t size, const char *name)
+void copy_name(char *field, size_t size, const char *name)
 {
     static const char mark[] = "...";
     size_t len = strlen(name);
@@ -110,6 +110,7 @@ int curbo_main(int argc, char **argv)
         exit(1);
     }
     complete_data(nrg, numefg);
+    watch_start(nrg, numefg);
     desen(nrg);
     closegraph();
     return 0;

@@ -7,6 +7,7 @@
  */
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #define MAXGRAPHS 5
@@ -51,26 +52,6 @@ extern paperstrc papers[MAXGRAPHS];
 extern int16_t actpaper;
 extern int16_t regen_flag;
 extern int16_t xfmin, xfmax, yfmin, yfmax;
-
-/* key codes as x_getch returns them: extended keys are 256 + scan code */
-enum {
-    KEY_BS = 8,
-    KEY_TAB = 9,
-    KEY_ENTER = 13,
-    KEY_ESC = 27,
-    KEY_HOME = 256 + 71,
-    KEY_UP = 256 + 72,
-    KEY_PGUP = 256 + 73,
-    KEY_LEFT = 256 + 75,
-    KEY_RIGHT = 256 + 77,
-    KEY_END = 256 + 79,
-    KEY_DOWN = 256 + 80,
-    KEY_PGDN = 256 + 81,
-    KEY_INS = 256 + 82,
-    KEY_DEL = 256 + 83,
-    KEY_CTRL_LEFT = 256 + 115,
-    KEY_CTRL_RIGHT = 256 + 116,
-};
 
 /* pop-up text window */
 typedef struct {
@@ -119,9 +100,11 @@ typedef struct {
 int curbo_main(int argc, char **argv);
 void init_data(void);
 void complete_data(int16_t nrg, char **names);
+void copy_name(char *field, size_t size, const char *name);
 
 /* FILER */
 int fileR(int16_t nrgc, const char *fileN);
+const char *fileR_reason(void); /* why the last fileR failed, "" if it read */
 
 /* DESEN: main loop, paper switching, axis dialog */
 void desen(int16_t _nrg);
@@ -129,6 +112,7 @@ void gr_init(void);
 void gr_clear(void);
 int16_t gr_prin_l(void);
 int16_t gr_prin_r(void);
+int16_t gr_save(void);
 int16_t gr_x_lim(void);
 int16_t gr_y_lim(void);
 int16_t xy_edit(int16_t wx, int16_t wy, double *min, double imin, double *max,
@@ -140,6 +124,16 @@ int16_t y_to_lin(void);
 void x_normalize(int16_t thispaper);
 void y_normalize(int16_t thispaper);
 
+/* WATCH: live reload and R */
+void watch_start(int16_t nrg, char *const *names);
+void watch_stop(void);
+int16_t watch_wait(void);
+int16_t gr_reread(void);
+int16_t watch_reread(int16_t g);
+int16_t watch_touches(uint32_t mask, const char *event_name, const char *base);
+int16_t axis_follows(double zmin, double zmax, int16_t nr_int, TRANSFORM transform, double gmin,
+                     double gmax);
+
 /* CURSOR */
 int16_t gr_cursor(void);
 
@@ -150,6 +144,7 @@ double ash10inv(double coord);
 void frame_map(const paperstrc *paper, FRAMEMAP *map);
 int32_t map_column(const FRAMEMAP *map, double x);
 int32_t map_row(const FRAMEMAP *map, double y);
+int16_t curve_rises(const grstrc *graph);
 void gr_doit(int16_t papers_nb, int16_t actpaper);
 void graph_names(int16_t papers_nb, int16_t actpaper);
 
@@ -176,8 +171,15 @@ void w_remove(WIN *win);
 void w_close(WIN *win);
 
 /* MENU */
+#define MENU_NOTE_LEN 80
 void menu_show(MENU *menu);
 int16_t keyboard(MENU *curr_menu);
+/* keyboard(menu) calls wait before each key: 1 once a key is waiting, 0 to
+ * have the caller redraw (keyboard then returns 1) */
+void menu_wait(MENU *menu, ACTION wait);
+/* a line in the bar's second line until the next key; "" takes it away */
+void menu_note(const char *text);
+const char *menu_noted(void);
 
 /* GRAPHIN and ARROWS */
 int16_t gr_gets(char *buffer, int16_t buflen, int16_t screenlen, int16_t *lastkey);

@@ -2,9 +2,12 @@
  * Bytes arrive as stored, through stdio's buffer (no line-end translation);
  * each token goes through the shared decimal conversion, so the process
  * locale never changes a value.
- * LIMITS: 400 points per file; a token of more than 24 bytes rejects the
- * file rather than be cut into a different number. */
+ * LIMITS: 400 points per file; a token of more than 24 bytes (its value and
+ * separator; the white space in front is not kept) rejects the file rather
+ * than be cut into a different number. */
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "curbo.h"
@@ -15,13 +18,19 @@
 enum token_end { TOKEN_OK, TOKEN_EOF, TOKEN_ERROR, TOKEN_LONG };
 
 static char sircit[TOKEN_MAX + 1]; /* the token and the blank appended to it */
+static char reason[80];            /* why the last fileR failed, "" if it did not */
 
+static void set_reason(const char *text);
+
+static bool leading_space(int c, bool cr_ends);
 static enum token_end read_token(FILE *f, bool cr_ends, int *len);
 static bool token_failed(enum token_end end, const char *fileN);
 static double token_value(int len);
 
 /* Takes bytes up to and including the separator: a comma, a blank, or for
- * a y value also a CR. */
+ * a y value also a CR. The white space in front that the conversion would
+ * skip (line ends, empty lines) is neither kept nor counted, so it cannot
+ * push a good value over the limit. */
 static enum token_end read_token(FILE *f, bool cr_ends, int *len)
 {
     int n = 0;
@@ -29,6 +38,8 @@ static enum token_end read_token(FILE *f, bool cr_ends, int *len)
         int c = getc_unlocked(f); /* one thread: no lock around each byte */
         if (c == EOF)
             return ferror(f) ? TOKEN_ERROR : TOKEN_EOF;
+        if (n == 0 && leading_space(c, cr_ends))
+            continue;
         if (n == TOKEN_MAX)
             return TOKEN_LONG;
         sircit[n++] = (char)c;
@@ -40,13 +51,27 @@ static enum token_end read_token(FILE *f, bool cr_ends, int *len)
     return TOKEN_OK;
 }
 
+static void set_reason(const char *text)
+{
+    snprintf(reason, sizeof reason, "%s", text);
+}
+
+/* white space the conversion skips, unless it is the token's separator */
+static bool leading_space(int c, bool cr_ends)
+{
+    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || (c == '\r' && !cr_ends);
+}
+
 /* Reports a token that could not be read at all; says whether it was one. */
 static bool token_failed(enum token_end end, const char *fileN)
 {
-    if (end == TOKEN_ERROR)
+    if (end == TOKEN_ERROR) {
+        set_reason(strerror(errno));
         perror(fileN);
-    else if (end == TOKEN_LONG)
-        fprintf(stderr, "%s: numar prea lung (peste %d de caractere)\n", fileN, TOKEN_MAX);
+    } else if (end == TOKEN_LONG) {
+        snprintf(reason, sizeof reason, "numar prea lung (peste %d de caractere)", TOKEN_MAX);
+        fprintf(stderr, "%s: %s\n", fileN, reason);
+    }
     return end == TOKEN_ERROR || end == TOKEN_LONG;
 }
 
@@ -64,8 +89,10 @@ int fileR(int16_t nrgc, const char *fileN)
     grstrc *g = &graphs[nrgc];
     double xmin = 1e+238, xmax = -1e+238, ymin = 1e+238, ymax = -1e+238;
 
+    set_reason("");
     FILE *f = fopen(fileN, "rb");
     if (!f) {
+        set_reason(strerror(errno));
         perror(fileN);
         return -1;
     }
@@ -87,7 +114,8 @@ int fileR(int16_t nrgc, const char *fileN)
 
         end = read_token(f, true, &len);
         if (end != TOKEN_OK) {
-            token_failed(end, fileN); /* an unfinished y token fails silently */
+            if (!token_failed(end, fileN)) /* an unfinished y token fails silently */
+                set_reason("ultima linie neterminata");
             result = -1;
             break;
         }
@@ -108,4 +136,9 @@ int fileR(int16_t nrgc, const char *fileN)
         g->ymax = ymax;
     }
     return result;
+}
+
+const char *fileR_reason(void)
+{
+    return reason;
 }

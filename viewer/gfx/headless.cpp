@@ -1,10 +1,11 @@
 /* The headless backend: a key queue instead of a keyboard, a log of pauses
  * instead of a clock, and the screen read back or written as a PNG.
  * Nothing is ever shown; the screen stays after closegraph. */
+#include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <cstdint>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,6 @@
 
 #include "gfx.h"
 #include "headless.h"
-#include "png_write.h"
 #include "screen.h"
 
 static std::deque<unsigned char> keys;
@@ -55,6 +55,30 @@ int backend_kbhit(void)
     return !keys.empty();
 }
 
+static bool readable(int fd)
+{
+    struct pollfd p = {fd, POLLIN, 0};
+    return fd >= 0 && poll(&p, 1, 0) == 1;
+}
+
+/* A descriptor that is readable comes first, then a queued key, then the
+ * timeout; with none of them the starved hook may queue keys or make the
+ * descriptor readable. */
+int backend_key_wait(int fd, int timeout_ms)
+{
+    for (bool hooked = false;; hooked = true) {
+        if (readable(fd))
+            return 0;
+        if (!keys.empty())
+            return 1;
+        if (timeout_ms >= 0)
+            return -1;
+        if (hooked || !starved)
+            gfx_fatal("key_wait: no key queued and nothing else to wait for");
+        starved();
+    }
+}
+
 void backend_delay(unsigned milliseconds)
 {
     pauses.push_back(milliseconds);
@@ -62,9 +86,9 @@ void backend_delay(unsigned milliseconds)
 
 void headless_push_key(int code)
 {
-    if (code >= 256) {
+    if (code >= KEY_EXTENDED) {
         keys.push_back(0);
-        code -= 256;
+        code -= KEY_EXTENDED;
     }
     keys.push_back((unsigned char)code);
 }
@@ -130,7 +154,7 @@ int headless_write_png(const char *path)
             close(fd);
         return -1;
     }
-    int failed = png_write_indexed(out, &screen[0][0], SCREEN_W, SCREEN_H, palette, SCREEN_COLORS);
+    int failed = screen_png(out);
     failed |= fflush(out);
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, ftello(out)) != 0)

@@ -4,8 +4,8 @@
  * pixel or written as a PNG. Link gfx_headless to get it. */
 #pragma once
 
-/* queue one key as x_getch returns it: below 256 one byte, from 256 on the
- * two bytes 0 and code - 256 */
+/* queue one key as x_getch returns it: a plain key as one byte, an extended
+ * key as the two bytes 0 and code - KEY_EXTENDED */
 void headless_push_key(int code);
 /* queue one byte as getch returns it */
 void headless_push_raw(int byte);
@@ -13,7 +13,9 @@ void headless_push_raw(int byte);
 void headless_clear_keys(void);
 /* called when getch finds no key; it may queue keys and return, or leave
  * (exit, longjmp); if it returns with the queue still empty, or there is
- * no hook, getch reports it on stderr and aborts */
+ * no hook, getch reports it on stderr and aborts. key_wait calls it when no
+ * key, no readable descriptor and no timeout end its wait; there the hook
+ * may also make the descriptor readable (write a watched file) instead. */
 void headless_on_starved(void (*fn)(void));
 
 /* the pauses asked of delay() since the last headless_clear_delays() */

@@ -1,6 +1,5 @@
-/* A PNG writer for the headless screen's pictures: 16 palette colours,
- * 4 bits a pixel, compressed as runs. Included by the headless backend and
- * its tests only. */
+/* A PNG writer for the screen's pictures: 16 palette colours, 4 bits a
+ * pixel, compressed as runs. Included by png.cpp and its tests only. */
 #pragma once
 #include <cstdio>
 

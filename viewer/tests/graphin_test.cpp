@@ -111,7 +111,7 @@ class GraphinTest : public ::testing::Test {
 TEST(XGetch, FoldsExtendedKeysIntoOneCode)
 {
     headless_clear_keys();
-    const int keys[] = {'a', 13, 27, 200, KEY_UP, KEY_DEL, KEY_CTRL_RIGHT, 256 + 59};
+    const int keys[] = {'a', 13, 27, 200, KEY_UP, KEY_DEL, KEY_CTRL_RIGHT, KEY_F1};
     for (int k : keys)
         headless_push_key(k);
     EXPECT_EQ(x_getch(), 'a');
@@ -124,6 +124,17 @@ TEST(XGetch, FoldsExtendedKeysIntoOneCode)
     EXPECT_EQ(x_getch(), 315);
     ungetch(13);
     EXPECT_EQ(x_getch(), 13) << "a key pushed back";
+
+    // Ctrl with Up, Down, Home, End, PgUp and PgDn: the PC's scan codes of
+    // their own (141, 145, 119, 117, 132, 118), not the plain keys'
+    const struct {
+        int key, code;
+    } ctrl[] = {{KEY_CTRL_UP, 397},  {KEY_CTRL_DOWN, 401}, {KEY_CTRL_HOME, 375},
+                {KEY_CTRL_END, 373}, {KEY_CTRL_PGUP, 388}, {KEY_CTRL_PGDN, 374}};
+    for (const auto &c : ctrl) {
+        headless_push_key(c.key);
+        EXPECT_EQ(x_getch(), c.code);
+    }
 }
 
 struct EditCase {
@@ -170,7 +181,7 @@ TEST_F(GraphinTest, KeysEditTheBuffer)
         {"a buffer with room for the NUL only", "", 1, 80, {'a', 13}, 0, "", 13},
         {"codes 128-255 enter nothing", "abc", 80, 80, {R, 200, 255, 13}, 3, "abc", 13},
         {"Tab is entered", "abc", 80, 80, {KEY_TAB, 13}, 1, "\t", 13},
-        {"Home, End, F1 do nothing", "abc", 80, 80, {R, KEY_HOME, KEY_END, 256 + 59, 'X', 13}, 4,
+        {"Home, End, F1 do nothing", "abc", 80, 80, {R, KEY_HOME, KEY_END, KEY_F1, 'X', 13}, 4,
          "aXbc", 13},
         {"ten Rights scroll a long text", abc15, 80, 80, {R, R, R, R, R, R, R, R, R, R, 'x', 13},
          16, "ABCDEFGHIJxKLMNO", 13},
