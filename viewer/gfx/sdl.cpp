@@ -190,11 +190,21 @@ static void wait_event(SDL_Event *e)
         gfx_fatal(SDL_GetError());
 }
 
+/* curbo takes no composed characters (its fields hold numbers and lin or
+ * log), but the X input method SDL opens reads the locale's whole compose
+ * table first, a third of SDL's start. So it gets an empty one, unless
+ * XCOMPOSEFILE already names a table. */
+static void no_compose_table(void)
+{
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
 int backend_open(void)
 {
     if (window)
         return grOk;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    no_compose_table();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return grNotDetected;
     if (!driver_shows_window()) {
