@@ -1,6 +1,8 @@
 // Error boxes and their test hook.
 #include "MessageBox.h"
 
+#include "Modal.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -18,7 +20,7 @@ void ShowMessageBox(QWidget *Owner, const QString &Caption, const QString &Text)
     if (Hook)
         Hook(Box);
     else
-        Box.exec();
+        RunModal(Box);
 }
 
 void ErrorBox(const char *Text, QWidget *Owner)
