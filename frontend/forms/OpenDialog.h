@@ -1,7 +1,7 @@
-// Open-file dialog: Qt's own (non-native) file dialog with a title and a
-// filter in the form "description|pattern"; patterns match regardless of
-// case. The named file need not exist. It proposes the name chosen last and
-// makes the chosen file's folder the current directory.
+// Open-file dialog: Qt's own (non-native) file dialog, in Romanian and sized
+// to the screen, with a title and a filter in the form "description|pattern";
+// patterns match regardless of case. The named file need not exist. It proposes the name chosen
+// last and makes the chosen file's folder the current directory.
 #pragma once
 
 #include <QObject>
