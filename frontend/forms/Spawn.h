@@ -5,4 +5,8 @@
 // (ending with a null pointer), inheriting environment, current directory
 // and open descriptors, and waits until it ends. Returns 0 once it has run,
 // whatever its exit status, or the error code of a failed start.
+//
+// While it waits, the program's windows go on repainting and show the busy
+// cursor, but take no input: clicks, keys and window-close requests made
+// meanwhile are dropped, so none of them starts anything afterwards.
 int SpawnWait(const char *Path, char *const Argv[]);
