@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "forms/Application.h"
 #include "forms/Canvas.h"
+#include "forms/Display.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -23,6 +24,8 @@ static QIcon ProgramIcon()
 
 int main(int argc, char *argv[])
 {
+    if (!CheckDisplay())
+        return 1;
     TApplication App(argc, argv);
     try {
         Application->Title = QStringLiteral("Velmora");
