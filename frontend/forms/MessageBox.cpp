@@ -16,7 +16,7 @@ void SetMessageBoxHook(TMessageBoxHook NewHook)
 void ShowMessageBox(QWidget *Owner, const QString &Caption, const QString &Text)
 {
     QMessageBox Box(QMessageBox::Critical, Caption, Text, QMessageBox::Ok,
-                    Owner ? Owner : QApplication::activeWindow());
+                    Owner ? Owner : ActiveWindow());
     if (Hook)
         Hook(Box);
     else

@@ -14,9 +14,18 @@ static bool StayOnTopFormShown(const QWidget *Except)
     return false;
 }
 
+static QPointer<QWidget> GivenBack;
+
+QWidget *ActiveWindow()
+{
+    if (QWidget *Active = QApplication::activeWindow())
+        return Active;
+    return GivenBack && GivenBack->isVisible() ? GivenBack.data() : nullptr;
+}
+
 int RunModal(QDialog &Dialog)
 {
-    QPointer<QWidget> Active = QApplication::activeWindow();
+    QPointer<QWidget> Active = ActiveWindow();
     if (!Active && Dialog.parentWidget())
         Active = Dialog.parentWidget()->window();
     QPointer<QWidget> Focus = QApplication::focusWidget();
@@ -25,6 +34,7 @@ int RunModal(QDialog &Dialog)
         Dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     const int Result = Dialog.exec();
     if (Active && Active->isVisible()) {
+        GivenBack = Active;
         Active->activateWindow();
         if (Focus && Focus->window() == Active)
             Focus->setFocus(Qt::ActiveWindowFocusReason);

@@ -6,6 +6,12 @@
 #pragma once
 
 class QDialog;
+class QWidget;
 
 // Runs Dialog modally and returns its result.
 int RunModal(QDialog &Dialog);
+
+// The window that is active, or else the one that RunModal gave the keyboard
+// back to last: in the moment after a dialog has closed, before the window
+// system has told of the new focus, no window counts as active.
+QWidget *ActiveWindow();
