@@ -9,8 +9,11 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QScreen>
+#include <QSplitter>
 #include <QTranslator>
 #include <QTreeView>
+
+#include <algorithm>
 
 static TOpenDialogHook DialogHook;
 
@@ -38,6 +41,8 @@ static QStringList NameFilters(const QString &Filter)
     return Filters;
 }
 
+static const char ComputerText[] = "Calculator"; // the widest entry of the side bar
+
 namespace
 {
 // Qt ships no Romanian texts of its own: these are the ones its file dialog
@@ -59,7 +64,7 @@ class TDialogTexts : public QTranslator
             {"QFileSystemModel", "Size", "Marime"},
             {"QFileSystemModel", "Type", "Tip"},
             {"QFileSystemModel", "Date Modified", "Data modificarii"},
-            {"QFileSystemModel", "Computer", "Calculator"},
+            {"QFileSystemModel", "Computer", ComputerText},
             {"QFileDialog", "Back", "Inapoi"},
             {"QFileDialog", "Forward", "Inainte"},
             {"QFileDialog", "Parent Directory", "Dosarul parinte"},
@@ -81,12 +86,13 @@ class TDialogTexts : public QTranslator
 };
 } // namespace
 
-// About two thirds of the screen, and never less than Qt's own size.
+// Most of a small screen, and on a large one wide enough for long names with
+// all their columns; never less than Qt's own size.
 static QSize DialogSize(const QWidget *Owner)
 {
     const QScreen *Screen = Owner ? Owner->screen() : QGuiApplication::primaryScreen();
     const QSize Room = Screen->availableGeometry().size();
-    const QSize Wanted(Room.width() * 7 / 10, Room.height() * 6 / 10);
+    const QSize Wanted(std::min(Room.width() * 8 / 10, 1280), Room.height() * 6 / 10);
     return Wanted.expandedTo(QSize(624, 412)).boundedTo(Room);
 }
 
@@ -107,17 +113,23 @@ static void SetRomanianTexts(QFileDialog &Dialog)
     Dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Renunta"));
 }
 
-// The name takes the room that the size, type and date columns leave.
-static void WidenColumns(QFileDialog &Dialog)
+// The name takes the room that the size, type and date columns leave, and
+// the side bar of places what its longest entry needs.
+static void GiveRoom(QFileDialog &Dialog)
 {
-    auto *Details = Dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
-    if (!Details)
-        return;
-    QHeaderView *Header = Details->header();
-    Header->setStretchLastSection(false);
-    Header->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int Column = 1; Column < Header->count(); ++Column)
-        Header->setSectionResizeMode(Column, QHeaderView::ResizeToContents);
+    if (auto *Details = Dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *Header = Details->header();
+        Header->setStretchLastSection(false);
+        Header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int Column = 1; Column < Header->count(); ++Column)
+            Header->setSectionResizeMode(Column, QHeaderView::ResizeToContents);
+    }
+    if (auto *Splitter = Dialog.findChild<QSplitter *>(QStringLiteral("splitter"));
+        Splitter && Splitter->count() == 2) {
+        const int Side =
+            Dialog.fontMetrics().horizontalAdvance(QString::fromUtf8(ComputerText)) + 56;
+        Splitter->setSizes({Side, Dialog.width() - Side});
+    }
 }
 
 bool TOpenDialog::Execute()
@@ -136,8 +148,8 @@ bool TOpenDialog::Execute()
     Dialog.setFilter(Dialog.filter() & ~QDir::CaseSensitive);
     Dialog.setNameFilters(NameFilters(Filter));
     SetRomanianTexts(Dialog);
-    WidenColumns(Dialog);
     Dialog.resize(DialogSize(Owner));
+    GiveRoom(Dialog);
     if (!FileName.isEmpty())
         Dialog.selectFile(FileName);
     if (RunModal(Dialog) != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
