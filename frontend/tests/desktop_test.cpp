@@ -113,43 +113,48 @@ TEST_F(GraphTest, OpenDialogIsRomanianSizedToTheScreenWithColumnsThatFit)
     QStringList Cut;
     auto *Timer = new QTimer;
     int Polls = 0;
+    // The columns follow their items once the folder is listed and laid
+    // out: the first poll at which none is cut counts, or the last one.
     QObject::connect(Timer, &QTimer::timeout, [&, Timer] {
         auto *Dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         auto *Details = Dialog ? Dialog->findChild<QTreeView *>("treeView") : nullptr;
         bool Listed = Details && Details->model()->rowCount(Details->rootIndex()) > 0;
-        if (!Listed && ++Polls < 6000) // gives up after thirty seconds
+        bool GiveUp = ++Polls >= 6000; // after thirty seconds
+        if (!Listed && !GiveUp)
+            return;
+        Cut.clear();
+        Labels.clear();
+        if (Details) {
+            QHeaderView *Header = Details->header();
+            const QAbstractItemModel *Model = Details->model();
+            const QModelIndex Row = Model->index(0, 0, Details->rootIndex());
+            QStyleOptionViewItem Option;
+            Option.initFrom(Details);
+            Option.decorationSize = Details->iconSize();
+            for (auto Label : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType,
+                               QFileDialog::Accept, QFileDialog::Reject})
+                Labels << Dialog->labelText(Label);
+            for (int Column = 0; Column < Header->count(); ++Column) {
+                QString Head = Model->headerData(Column, Qt::Horizontal).toString();
+                // what the item takes unabridged, and the column's head
+                const int Needed = std::max(
+                    Details->itemDelegate()->sizeHint(Option, Row.siblingAtColumn(Column)).width(),
+                    Header->sectionSizeHint(Column));
+                if (Header->sectionSize(Column) < Needed)
+                    Cut << QStringLiteral("%1 (%2 of %3 pixels)")
+                               .arg(Head)
+                               .arg(Header->sectionSize(Column))
+                               .arg(Needed);
+                Labels << Head;
+            }
+            Size = Dialog->size();
+        }
+        if (!Cut.isEmpty() && !GiveUp)
             return;
         Timer->stop();
         Timer->deleteLater();
-        if (!Details) {
-            if (Dialog)
-                Dialog->reject();
-            return;
-        }
-        for (auto Label : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType,
-                           QFileDialog::Accept, QFileDialog::Reject})
-            Labels << Dialog->labelText(Label);
-        Size = Dialog->size();
-        QHeaderView *Header = Details->header();
-        const QAbstractItemModel *Model = Details->model();
-        const QModelIndex Row = Model->index(0, 0, Details->rootIndex());
-        QStyleOptionViewItem Option;
-        Option.initFrom(Details);
-        Option.decorationSize = Details->iconSize();
-        for (int Column = 0; Column < Header->count(); ++Column) {
-            QString Head = Model->headerData(Column, Qt::Horizontal).toString();
-            // what the item takes unabridged, and the column's head
-            const int Needed = std::max(
-                Details->itemDelegate()->sizeHint(Option, Row.siblingAtColumn(Column)).width(),
-                Header->sectionSizeHint(Column));
-            if (Header->sectionSize(Column) < Needed)
-                Cut << QStringLiteral("%1 (%2 of %3 pixels)")
-                           .arg(Head)
-                           .arg(Header->sectionSize(Column))
-                           .arg(Needed);
-            Labels << Head;
-        }
-        Dialog->reject();
+        if (Dialog)
+            Dialog->reject();
     });
     Timer->start(5);
     Form1->Button3->click();
