@@ -4,14 +4,18 @@
 #            few seconds of each fuzz target
 # make fuzz  run each fuzz target for FUZZ_SECONDS (60 unless given)
 # make bench build and run the benchmarks
+# make deb   build the Debian package into build-deb/packages/
+# make test-package  the package as a user installs it: lintian, then apt in a
+#            fresh minimal Debian 12 (debootstrap; as root, a few minutes)
 
 BUILD      := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
+DEB_BUILD  := build-deb
 FUZZ_SECONDS := 60
 JOBS       := $(shell nproc)
 
-.PHONY: all setup build build-asan build-fuzz run curbo test fuzz bench clean
+.PHONY: all setup build build-asan build-fuzz run curbo test fuzz bench deb test-package clean
 
 all: build
 
@@ -49,5 +53,11 @@ bench: build
 	$(BUILD)/bench/velmora_bench
 	$(BUILD)/frontend/graph_bench
 
+deb:
+	packaging/build-deb $(DEB_BUILD) $(JOBS)
+
+test-package:
+	packaging/test-install $(DEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

@@ -1,4 +1,5 @@
-// Graph: start-up of the desktop program. The command line is not used.
+// Graph: start-up of the desktop program. The command line is not used,
+// but for the options every program answers.
 #include "Fisier.h"
 #include "Main.h"
 #include "forms/Application.h"
@@ -22,8 +23,20 @@ static QIcon ProgramIcon()
     return QIcon(QPixmap::fromImage(Canvas.Image()));
 }
 
+static const char Help[] =
+    "Folosire: Graph\n"
+    "Fereastra care porneste simulatorul ./Ruvo.exe din folderul curent pe un\n"
+    "fisier de intrare si deseneaza unul din fisierele lui de rezultate. Alte\n"
+    "argumente nu sunt folosite.\n"
+    "\n"
+    "  --help     arata acest ajutor si iese\n"
+    "  --version  arata versiunea si iese\n"
+    "\n"
+    "Un folder cu exemplele si simulatorul, cu Graph pornit in el: velmora-examples\n";
+
 int main(int argc, char *argv[])
 {
+    TakeCommandLineOptions(argc, argv, "Graph", Help);
     if (!CheckDisplay())
         return 1;
     TApplication App(argc, argv);

@@ -23,7 +23,7 @@ inline int fuzz_key(uint8_t byte)
     static const int extended[] = {
         KEY_LEFT, KEY_RIGHT, KEY_UP,   KEY_DOWN, KEY_INS,       KEY_DEL,
         KEY_HOME, KEY_END,   KEY_PGUP, KEY_PGDN, KEY_CTRL_LEFT, KEY_CTRL_RIGHT,
-        256 + 59, KEY_ENTER, KEY_ESC,  KEY_BS, /* F1, and plain keys made likelier */
+        KEY_F1,   KEY_ENTER, KEY_ESC,  KEY_BS, /* F1, and plain keys made likelier */
     };
     static_assert(sizeof extended / sizeof extended[0] == 16);
     return byte >= 0xF0 ? extended[byte - 0xF0] : byte;

@@ -3,6 +3,8 @@
  * with fixed-step RK4, and writes the displacement, the velocity and the
  * phase portrait as point-list files (x,y CR LF) into the current directory.
  * Numbers are read and written with <charconv>, whatever the locale. */
+#include "options.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -237,8 +239,22 @@ std::string stem_of(const char *name)
 
 } // namespace
 
+static const char help[] =
+    "Folosire: Ruvo.exe [--] fisier_de_intrare\n"
+    "Simuleaza oscilatorul amortizat si fortat  m x'' + c x' + k x = F cos(w t)\n"
+    "cu parametrii din fisierul de intrare (linii nume=valoare: masa, amortizare,\n"
+    "rigiditate, forta, pulsatie, x0, v0, durata, pas, puncte) si scrie in folderul\n"
+    "curent NUME_x.dat, NUME_v.dat si NUME_faza.dat.\n"
+    "\n"
+    "  --help     arata acest ajutor si iese\n"
+    "  --version  arata versiunea si iese\n"
+    "  --         incheie optiunile: fisierul poate incepe si cu -\n"
+    "\n"
+    "Parametrii, valorile implicite si mesajele: man Ruvo.exe\n";
+
 int main(int argc, char **argv)
 {
+    take_options(argc, argv, "Ruvo.exe", help);
     if (argc != 2) {
         std::fprintf(stderr, "Ruvo - folosire: Ruvo.exe fisier_de_intrare\n");
         return 1;

@@ -52,26 +52,6 @@ extern int16_t actpaper;
 extern int16_t regen_flag;
 extern int16_t xfmin, xfmax, yfmin, yfmax;
 
-/* key codes as x_getch returns them: extended keys are 256 + scan code */
-enum {
-    KEY_BS = 8,
-    KEY_TAB = 9,
-    KEY_ENTER = 13,
-    KEY_ESC = 27,
-    KEY_HOME = 256 + 71,
-    KEY_UP = 256 + 72,
-    KEY_PGUP = 256 + 73,
-    KEY_LEFT = 256 + 75,
-    KEY_RIGHT = 256 + 77,
-    KEY_END = 256 + 79,
-    KEY_DOWN = 256 + 80,
-    KEY_PGDN = 256 + 81,
-    KEY_INS = 256 + 82,
-    KEY_DEL = 256 + 83,
-    KEY_CTRL_LEFT = 256 + 115,
-    KEY_CTRL_RIGHT = 256 + 116,
-};
-
 /* pop-up text window */
 typedef struct {
     int8_t onscreen;

@@ -3,6 +3,7 @@
 
 #include "Form.h"
 #include "MessageBox.h"
+#include "options.h"
 
 #include <QFont>
 #include <QStringList>
@@ -51,6 +52,11 @@ void TApplication::Terminate()
 void TApplication::ShowException(const std::exception &E)
 {
     ShowMessageBox(nullptr, Title, QString::fromLocal8Bit(E.what()));
+}
+
+void TakeCommandLineOptions(int argc, char **argv, const char *Program, const char *Help)
+{
+    scan_options(argc, argv, Program, Help, nullptr);
 }
 
 void CallHandler(const std::function<void()> &Handler)

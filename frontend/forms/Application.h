@@ -42,6 +42,11 @@ class TApplication
 
 extern TApplication *Application;
 
+// The options every program takes (--help, --version and "--"), answered
+// before the application object exists, for they need no display. The rest
+// of the command line is left as it was.
+void TakeCommandLineOptions(int argc, char **argv, const char *Program, const char *Help);
+
 // Runs an event handler; an exception escaping it is shown in the standard
 // exception box and goes no further.
 void CallHandler(const std::function<void()> &Handler);

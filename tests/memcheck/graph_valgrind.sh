@@ -18,6 +18,7 @@ trap 'kill $pid 2>/dev/null' EXIT
 wait_for_window() {
     n=0
     until xdotool search --name "$1" >/dev/null 2>&1; do
+        kill -0 $pid 2>/dev/null || { echo "Graph ended before a window named $1 showed"; cat graph.log; exit 1; }
         n=$((n + 1))
         [ $n -le 600 ] || { echo "no window named $1"; cat graph.log; exit 1; }
         sleep 0.1

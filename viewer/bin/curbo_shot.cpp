@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "curbo.h"
+#include "gfx.h"
 #include "headless.h"
+#include "options.h"
 
 struct key_name {
     const char *name;
@@ -34,16 +36,16 @@ static const key_name key_names[] = {
     {"BS", KEY_BS},
     {"Tab", KEY_TAB},
     {"Space", ' '},
-    {"F1", 256 + 59},
-    {"F2", 256 + 60},
-    {"F3", 256 + 61},
-    {"F4", 256 + 62},
-    {"F5", 256 + 63},
-    {"F6", 256 + 64},
-    {"F7", 256 + 65},
-    {"F8", 256 + 66},
-    {"F9", 256 + 67},
-    {"F10", 256 + 68},
+    {"F1", KEY_F1},
+    {"F2", KEY_F2},
+    {"F3", KEY_F3},
+    {"F4", KEY_F4},
+    {"F5", KEY_F5},
+    {"F6", KEY_F6},
+    {"F7", KEY_F7},
+    {"F8", KEY_F8},
+    {"F9", KEY_F9},
+    {"F10", KEY_F10},
     {"Ctrl+Left", KEY_CTRL_LEFT},
     {"Ctrl+Right", KEY_CTRL_RIGHT},
     {nullptr, 0},
@@ -51,6 +53,22 @@ static const key_name key_names[] = {
 static_assert(sizeof key_names / sizeof key_names[0] == 28);
 
 static const char *out_path;
+
+static const char help[] =
+    "Folosire: curbo-shot [--keys \"TASTE\"] [--] OUT.png FISIER...\n"
+    "Ruleaza curbo pe FISIER... fara fereastra, tasteaza TASTE si scrie ecranul de\n"
+    "640 x 480 in OUT.png cand curbo asteapta o tasta si nu mai e niciuna, sau\n"
+    "cand se termina. Mesajele si codurile de iesire sunt ale lui curbo; o eroare\n"
+    "a lui curbo-shot insusi se termina cu 2.\n"
+    "\n"
+    "  --keys TASTE  cuvinte despartite de blancuri: nume de taste (Left Right Up\n"
+    "                Down Ins Del Home End PgUp PgDn Enter Esc BS Tab Space F1..F10\n"
+    "                Ctrl+Left Ctrl+Right) sau caractere tastate pe rand\n"
+    "  --help        arata acest ajutor si iese\n"
+    "  --version     arata versiunea si iese\n"
+    "  --            incheie optiunile: OUT.png poate incepe si cu -\n"
+    "\n"
+    "Mai multe: man curbo-shot\n";
 
 static void usage(void)
 {
@@ -124,16 +142,14 @@ static void on_starved(void)
 
 int main(int argc, char **argv)
 {
-    int first = 1;
+    static const char *const own_options[] = {"--keys", nullptr};
+    int first = scan_options(argc, argv, "curbo-shot", help, own_options);
 
-    if (argc > 1 && strcmp(argv[1], "--keys") == 0) {
-        if (argc < 3)
-            usage();
-        push_keys(argv[2]);
-        first = 3;
-    } else if (argc > 1 && strncmp(argv[1], "--", 2) == 0) {
+    if (first < 0)
         usage();
-    }
+    for (int i = 1; i < first; i++)
+        if (strcmp(argv[i], "--keys") == 0)
+            push_keys(argv[++i]);
     if (first >= argc)
         usage();
     out_path = argv[first];

@@ -106,6 +106,45 @@ void putimage(int left, int top, const void *bitmap, int op);
  * +-(1 << 30); NaN gives 0 */
 int trunc_pixel(double v);
 
+/* key codes: a plain key is its character code, an extended key
+ * KEY_EXTENDED + its PC scan code; getch delivers the latter as 0, then the
+ * scan code */
+enum {
+    KEY_BS = 8,
+    KEY_TAB = 9,
+    KEY_ENTER = 13,
+    KEY_ESC = 27,
+    KEY_EXTENDED = 256,
+    KEY_F1 = KEY_EXTENDED + 59,
+    KEY_F2 = KEY_EXTENDED + 60,
+    KEY_F3 = KEY_EXTENDED + 61,
+    KEY_F4 = KEY_EXTENDED + 62,
+    KEY_F5 = KEY_EXTENDED + 63,
+    KEY_F6 = KEY_EXTENDED + 64,
+    KEY_F7 = KEY_EXTENDED + 65,
+    KEY_F8 = KEY_EXTENDED + 66,
+    KEY_F9 = KEY_EXTENDED + 67,
+    KEY_F10 = KEY_EXTENDED + 68,
+    KEY_HOME = KEY_EXTENDED + 71,
+    KEY_UP = KEY_EXTENDED + 72,
+    KEY_PGUP = KEY_EXTENDED + 73,
+    KEY_LEFT = KEY_EXTENDED + 75,
+    KEY_RIGHT = KEY_EXTENDED + 77,
+    KEY_END = KEY_EXTENDED + 79,
+    KEY_DOWN = KEY_EXTENDED + 80,
+    KEY_PGDN = KEY_EXTENDED + 81,
+    KEY_INS = KEY_EXTENDED + 82,
+    KEY_DEL = KEY_EXTENDED + 83,
+    KEY_CTRL_LEFT = KEY_EXTENDED + 115,
+    KEY_CTRL_RIGHT = KEY_EXTENDED + 116,
+    KEY_CTRL_END = KEY_EXTENDED + 117,
+    KEY_CTRL_PGDN = KEY_EXTENDED + 118,
+    KEY_CTRL_HOME = KEY_EXTENDED + 119,
+    KEY_CTRL_PGUP = KEY_EXTENDED + 132,
+    KEY_CTRL_UP = KEY_EXTENDED + 141,
+    KEY_CTRL_DOWN = KEY_EXTENDED + 145,
+};
+
 /* console: getch returns a plain key as its code and an extended key as 0,
  * then its scan code on the next call; ungetch pushes back one key */
 int getch(void);

@@ -45,9 +45,9 @@ void backend_delay(unsigned milliseconds)
 
 void headless_push_key(int code)
 {
-    if (code >= 256) {
+    if (code >= KEY_EXTENDED) {
         keys.push_back(0);
-        code -= 256;
+        code -= KEY_EXTENDED;
     }
     keys.push_back((unsigned char)code);
 }

@@ -4,8 +4,8 @@
  * pixel or written as a PNG. Link gfx_headless to get it. */
 #pragma once
 
-/* queue one key as x_getch returns it: below 256 one byte, from 256 on the
- * two bytes 0 and code - 256 */
+/* queue one key as x_getch returns it: a plain key as one byte, an extended
+ * key as the two bytes 0 and code - KEY_EXTENDED */
 void headless_push_key(int code);
 /* queue one byte as getch returns it */
 void headless_push_raw(int byte);

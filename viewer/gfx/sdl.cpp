@@ -57,9 +57,9 @@ static void handle(const SDL_Event *e)
     int codes[SDL_KEYS_MAX];
     const int n = sdl_key_codes(e, codes, SDL_KEYS_MAX);
     for (int i = 0; i < n; i++) {
-        if (codes[i] >= 256) {
+        if (codes[i] >= KEY_EXTENDED) {
             keys.push_back(0);
-            codes[i] -= 256;
+            codes[i] -= KEY_EXTENDED;
         }
         keys.push_back((unsigned char)codes[i]);
     }

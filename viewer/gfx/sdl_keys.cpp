@@ -3,31 +3,48 @@
  * presses. Pure: it only reads the event. */
 #include "sdl_keys.h"
 
+#include "gfx.h"
+
 struct ext_key {
     SDL_Keycode sym;
-    int scan;      /* the PC scan code */
-    int ctrl_scan; /* with Ctrl held, 0 for the same as without */
+    int code;      /* the key's code, KEY_EXTENDED + its PC scan code */
+    int ctrl_code; /* with Ctrl held, 0 for the same as without */
     bool keypad;   /* a keypad key, a navigation key only with Num Lock off */
 };
 
 /* clang-format off */
 static const ext_key ext_keys[] = {
-    {SDLK_UP, 72, 0, false},       {SDLK_DOWN, 80, 0, false},
-    {SDLK_LEFT, 75, 115, false},   {SDLK_RIGHT, 77, 116, false},
-    {SDLK_HOME, 71, 0, false},     {SDLK_END, 79, 0, false},
-    {SDLK_PAGEUP, 73, 0, false},   {SDLK_PAGEDOWN, 81, 0, false},
-    {SDLK_INSERT, 82, 0, false},   {SDLK_DELETE, 83, 0, false},
-    {SDLK_F1, 59, 0, false},       {SDLK_F2, 60, 0, false},
-    {SDLK_F3, 61, 0, false},       {SDLK_F4, 62, 0, false},
-    {SDLK_F5, 63, 0, false},       {SDLK_F6, 64, 0, false},
-    {SDLK_F7, 65, 0, false},       {SDLK_F8, 66, 0, false},
-    {SDLK_F9, 67, 0, false},       {SDLK_F10, 68, 0, false},
-    {SDLK_KP_8, 72, 0, true},      {SDLK_KP_2, 80, 0, true},
-    {SDLK_KP_4, 75, 115, true},    {SDLK_KP_6, 77, 116, true},
-    {SDLK_KP_7, 71, 0, true},      {SDLK_KP_1, 79, 0, true},
-    {SDLK_KP_9, 73, 0, true},      {SDLK_KP_3, 81, 0, true},
-    {SDLK_KP_0, 82, 0, true},      {SDLK_KP_PERIOD, 83, 0, true},
-    {SDLK_UNKNOWN, 0, 0, false},
+    {SDLK_UP,       KEY_UP,    KEY_CTRL_UP,    false},
+    {SDLK_DOWN,     KEY_DOWN,  KEY_CTRL_DOWN,  false},
+    {SDLK_LEFT,     KEY_LEFT,  KEY_CTRL_LEFT,  false},
+    {SDLK_RIGHT,    KEY_RIGHT, KEY_CTRL_RIGHT, false},
+    {SDLK_HOME,     KEY_HOME,  KEY_CTRL_HOME,  false},
+    {SDLK_END,      KEY_END,   KEY_CTRL_END,   false},
+    {SDLK_PAGEUP,   KEY_PGUP,  KEY_CTRL_PGUP,  false},
+    {SDLK_PAGEDOWN, KEY_PGDN,  KEY_CTRL_PGDN,  false},
+    {SDLK_INSERT,   KEY_INS,   0,              false},
+    {SDLK_DELETE,   KEY_DEL,   0,              false},
+    {SDLK_F1,       KEY_F1,    0,              false},
+    {SDLK_F2,       KEY_F2,    0,              false},
+    {SDLK_F3,       KEY_F3,    0,              false},
+    {SDLK_F4,       KEY_F4,    0,              false},
+    {SDLK_F5,       KEY_F5,    0,              false},
+    {SDLK_F6,       KEY_F6,    0,              false},
+    {SDLK_F7,       KEY_F7,    0,              false},
+    {SDLK_F8,       KEY_F8,    0,              false},
+    {SDLK_F9,       KEY_F9,    0,              false},
+    {SDLK_F10,      KEY_F10,   0,              false},
+    {SDLK_KP_8,     KEY_UP,    KEY_CTRL_UP,    true},
+    {SDLK_KP_2,     KEY_DOWN,  KEY_CTRL_DOWN,  true},
+    {SDLK_KP_4,     KEY_LEFT,  KEY_CTRL_LEFT,  true},
+    {SDLK_KP_6,     KEY_RIGHT, KEY_CTRL_RIGHT, true},
+    {SDLK_KP_7,     KEY_HOME,  KEY_CTRL_HOME,  true},
+    {SDLK_KP_1,     KEY_END,   KEY_CTRL_END,   true},
+    {SDLK_KP_9,     KEY_PGUP,  KEY_CTRL_PGUP,  true},
+    {SDLK_KP_3,     KEY_PGDN,  KEY_CTRL_PGDN,  true},
+    {SDLK_KP_0,     KEY_INS,   0,              true},
+    {SDLK_KP_PERIOD, KEY_DEL,  0,              true},
+    {SDLK_UNKNOWN,  0,         0,              false},
 };
 /* clang-format on */
 static_assert(sizeof ext_keys / sizeof ext_keys[0] == 31, "30 keys and the end mark");
@@ -41,19 +58,19 @@ static int key_code(const SDL_KeyboardEvent *key)
     switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        return 13;
+        return KEY_ENTER;
     case SDLK_ESCAPE:
-        return 27;
+        return KEY_ESC;
     case SDLK_BACKSPACE:
-        return 8;
+        return KEY_BS;
     case SDLK_TAB:
-        return 9;
+        return KEY_TAB;
     }
     if (ctrl && sym >= SDLK_a && sym <= SDLK_z)
         return sym - SDLK_a + 1;
     for (const ext_key *e = ext_keys; e->sym != SDLK_UNKNOWN; e++)
         if (e->sym == sym && !(e->keypad && numlock))
-            return 256 + (ctrl && e->ctrl_scan ? e->ctrl_scan : e->scan);
+            return ctrl && e->ctrl_code ? e->ctrl_code : e->code;
     return -1;
 }
 

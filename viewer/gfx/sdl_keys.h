@@ -1,5 +1,6 @@
 /* SDL keyboard events as the PC key codes x_getch returns: a plain key is
- * its character code (1-255), an extended key 256 + its scan code. */
+ * its character code (1-255), an extended key KEY_EXTENDED + its scan code
+ * (the KEY_* set of gfx.h). */
 #pragma once
 
 #include <SDL.h>

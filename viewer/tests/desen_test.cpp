@@ -101,7 +101,7 @@ const DialogCase dialog_cases[] = {
      6,
      true},
     {"other keys keep a button row selected",
-     {"2.5", KEY_ENTER, KEY_ENTER, "q", 256 + 59, KEY_LEFT, KEY_DOWN, KEY_ENTER, KEY_ENTER, "z",
+     {"2.5", KEY_ENTER, KEY_ENTER, "q", KEY_F1, KEY_LEFT, KEY_DOWN, KEY_ENTER, KEY_ENTER, "z",
       KEY_ENTER},
      2.5,
      3,

@@ -111,7 +111,7 @@ class GraphinTest : public ::testing::Test {
 TEST(XGetch, FoldsExtendedKeysIntoOneCode)
 {
     headless_clear_keys();
-    const int keys[] = {'a', 13, 27, 200, KEY_UP, KEY_DEL, KEY_CTRL_RIGHT, 256 + 59};
+    const int keys[] = {'a', 13, 27, 200, KEY_UP, KEY_DEL, KEY_CTRL_RIGHT, KEY_F1};
     for (int k : keys)
         headless_push_key(k);
     EXPECT_EQ(x_getch(), 'a');
@@ -170,7 +170,7 @@ TEST_F(GraphinTest, KeysEditTheBuffer)
         {"a buffer with room for the NUL only", "", 1, 80, {'a', 13}, 0, "", 13},
         {"codes 128-255 enter nothing", "abc", 80, 80, {R, 200, 255, 13}, 3, "abc", 13},
         {"Tab is entered", "abc", 80, 80, {KEY_TAB, 13}, 1, "\t", 13},
-        {"Home, End, F1 do nothing", "abc", 80, 80, {R, KEY_HOME, KEY_END, 256 + 59, 'X', 13}, 4,
+        {"Home, End, F1 do nothing", "abc", 80, 80, {R, KEY_HOME, KEY_END, KEY_F1, 'X', 13}, 4,
          "aXbc", 13},
         {"ten Rights scroll a long text", abc15, 80, 80, {R, R, R, R, R, R, R, R, R, R, 'x', 13},
          16, "ABCDEFGHIJxKLMNO", 13},

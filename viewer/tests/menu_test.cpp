@@ -98,7 +98,7 @@ TEST_F(MenuTest, KeyboardFollowsItsRules)
         {"keeps reading after non-zero", items, {'k', 'K', 'c'}, 1, "kkc", 0},
         {"Esc after a non-zero action", items, {'k', KEY_ESC}, 0, "k", 0},
         {"Esc first", items, {KEY_ESC, 'c'}, 0, "", 1},
-        {"unknown keys ignored", items, {256 + 59, 'z', 200, KEY_RIGHT, KEY_LEFT}, 1, "l", 0},
+        {"unknown keys ignored", items, {KEY_F1, 'z', 200, KEY_RIGHT, KEY_LEFT}, 1, "l", 0},
         {"only ASCII letters fold", items, {'{', KEY_ESC}, 0, "", 0},
         {"'[' itself", items, {'[', KEY_ESC}, 1, "[", 1},
         {"empty table ignores all but Esc", no_items, {'c', KEY_LEFT, 13, KEY_ESC}, 0, "", 0},

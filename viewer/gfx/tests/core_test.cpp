@@ -895,7 +895,7 @@ TEST(TruncPixel, TruncatesTowardZeroAndSaturates)
 TEST_F(Screen, GetchGivesPlainKeysAndExtendedKeysInTwoCodes)
 {
     headless_push_key('a');
-    headless_push_key(256 + 72);
+    headless_push_key(KEY_UP);
     headless_push_key(13);
     headless_push_raw(0);
     headless_push_raw(83);

@@ -22,7 +22,7 @@ int main(void)
     for (int k = 0; k != 27;) {
         k = getch();
         if (k == 0)
-            k = 256 + getch();
+            k = KEY_EXTENDED + getch();
         printf("key %d\n", k);
         fflush(stdout);
     }

@@ -1,0 +1,75 @@
+#!/bin/sh
+# The options every program takes, tried on the built programs: --help and
+# --version answer on stdout with status 0 before anything is read or
+# written (Graph without a display), and after "--" or as ./--help a name
+# that starts with a dash is a file again, with the programs' usual texts.
+# usage: command_line.sh VERSION CURBO CURBO_SHOT RUVO GRAPH SCRATCH
+set -u
+version=$1 curbo=$2 shot=$3 ruvo=$4 graph=$5 scratch=$6
+rm -rf "$scratch" && mkdir -p "$scratch" && cd "$scratch" || exit 1
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+failed=0
+
+# check NAME STATUS STDOUT STDERR COMMAND...: the whole of both streams
+check() {
+    name=$1 status=$2 out=$3 err=$4
+    shift 4
+    "$@" >out.txt 2>err.txt
+    got=$?
+    if [ $got -ne "$status" ] || [ "$(cat out.txt)" != "$out" ] || [ "$(cat err.txt)" != "$err" ]; then
+        printf '%s: expected status %s, stdout [%s], stderr [%s]\n' "$name" "$status" "$out" "$err"
+        printf '%s:      got status %s, stdout [%s], stderr [%s]\n' "$name" $got "$(cat out.txt)" "$(cat err.txt)"
+        failed=1
+    fi
+}
+# helps NAME PROGRAM ARGS...: the help text, its first line naming the program
+helps() {
+    name=$1 program=$2
+    shift 2
+    "$@" >out.txt 2>err.txt
+    got=$?
+    if [ $got -ne 0 ] || [ -s err.txt ] || [ "$(head -n 1 out.txt | cut -d' ' -f1-2)" != "Folosire: $program" ]; then
+        printf '%s: status %s, stdout starts [%s], stderr [%s]\n' "$name" $got "$(head -n 1 out.txt)" "$(cat err.txt)"
+        failed=1
+    fi
+}
+
+printf 'masa=1\r\n' >in.dat
+wait_msg='
+    Asteptati, va rog, initializez datele.'
+
+for p in "curbo $curbo" "curbo-shot $shot" "Ruvo.exe $ruvo" "Graph $graph"; do
+    set -- $p
+    helps "$1 --help" "$1" "$2" --help
+    helps "$1 --help after another option" "$1" "$2" --version --help in.dat
+    check "$1 --version" 0 "$1 (velmora-tools) $version" "" "$2" --version
+done
+
+# nothing read, nothing written
+helps "curbo-shot --help after a bad key word" curbo-shot "$shot" --keys "x Escape" --help out.png in.dat
+helps "Ruvo.exe --help with an input" Ruvo.exe "$ruvo" --help in.dat
+if [ -e out.png ] || [ -e in_x.dat ]; then
+    echo "--help wrote a file: $(ls)"
+    failed=1
+fi
+
+# a name that starts with a dash, after "--" or with its folder
+check "curbo -- --help" 1 "curbo -  Nici un fisier corect" "$wait_msg
+--help: No such file or directory" "$curbo" -- --help
+check "curbo ./--help" 1 "curbo -  Nici un fisier corect" "$wait_msg
+./--help: No such file or directory" "$curbo" ./--help
+check "curbo --" 1 "curbo - Nici un fisier" "" "$curbo" --
+check "curbo, an unknown option is a file" 1 "curbo -  Nici un fisier corect" "$wait_msg
+--jos: No such file or directory" "$curbo" --jos
+check "Ruvo.exe -- --help" 1 "" "Ruvo - --help: No such file or directory" "$ruvo" -- --help
+check "Ruvo.exe --" 1 "" "Ruvo - folosire: Ruvo.exe fisier_de_intrare" "$ruvo" --
+cp in.dat ./-p.dat
+check "Ruvo.exe -- -p.dat" 0 "Ruvo - am scris -p_x.dat (400 puncte)
+Ruvo - am scris -p_v.dat (400 puncte)
+Ruvo - am scris -p_faza.dat (400 puncte)" "" "$ruvo" -- -p.dat
+check "curbo-shot -- -out.png" 0 "" "$wait_msg" "$shot" --keys "" -- -out.png ./-p_x.dat
+file -- -out.png | grep -q 'PNG image data, 640 x 480' || { echo "curbo-shot -- -out.png wrote no page"; failed=1; }
+usage='usage: curbo-shot [--keys "KEYS"] OUT.png FILE...'
+check "curbo-shot -out.png without --" 2 "" "$usage" "$shot" -out.png in.dat
+
+exit $failed
