@@ -110,6 +110,7 @@ int curbo_main(int argc, char **argv)
         exit(1);
     }
     complete_data(nrg, numefg);
+    watch_start(nrg, numefg);
     desen(nrg);
     closegraph();
     return 0;

@@ -102,6 +102,7 @@ void complete_data(int16_t nrg, char **names);
 
 /* FILER */
 int fileR(int16_t nrgc, const char *fileN);
+const char *fileR_reason(void); /* why the last fileR failed, "" if it read */
 
 /* DESEN: main loop, paper switching, axis dialog */
 void desen(int16_t _nrg);
@@ -109,6 +110,7 @@ void gr_init(void);
 void gr_clear(void);
 int16_t gr_prin_l(void);
 int16_t gr_prin_r(void);
+int16_t gr_save(void);
 int16_t gr_x_lim(void);
 int16_t gr_y_lim(void);
 int16_t xy_edit(int16_t wx, int16_t wy, double *min, double imin, double *max,
@@ -119,6 +121,16 @@ int16_t y_to_log(void);
 int16_t y_to_lin(void);
 void x_normalize(int16_t thispaper);
 void y_normalize(int16_t thispaper);
+
+/* WATCH: live reload and R */
+void watch_start(int16_t nrg, char *const *names);
+void watch_stop(void);
+int16_t watch_wait(void);
+int16_t gr_reread(void);
+int16_t watch_reread(int16_t g);
+int16_t watch_touches(uint32_t mask, const char *event_name, const char *base);
+int16_t axis_follows(double zmin, double zmax, int16_t nr_int, TRANSFORM transform, double gmin,
+                     double gmax);
 
 /* CURSOR */
 int16_t gr_cursor(void);
@@ -156,8 +168,15 @@ void w_remove(WIN *win);
 void w_close(WIN *win);
 
 /* MENU */
+#define MENU_NOTE_LEN 80
 void menu_show(MENU *menu);
 int16_t keyboard(MENU *curr_menu);
+/* keyboard(menu) calls wait before each key: 1 once a key is waiting, 0 to
+ * have the caller redraw (keyboard then returns 1) */
+void menu_wait(MENU *menu, ACTION wait);
+/* a line in the bar's second line until the next key; "" takes it away */
+void menu_note(const char *text);
+const char *menu_noted(void);
 
 /* GRAPHIN and ARROWS */
 int16_t gr_gets(char *buffer, int16_t buflen, int16_t screenlen, int16_t *lastkey);

@@ -1,15 +1,19 @@
-/* DESEN: graphics start-up, the main loop with paper switching, and the
- * axis settings dialog. Leans on PLOT to draw pages, MARKER for the marker
- * bookkeeping, MENU for the hot keys and MINIWIN/GRAPHIN for the dialog.
+/* DESEN: graphics start-up, the main loop with paper switching, F2's
+ * picture of the screen, and the axis settings dialog. Leans on PLOT to draw
+ * pages, MARKER for the marker bookkeeping, MENU for the hot keys, WATCH for
+ * the wait in the main menu and MINIWIN/GRAPHIN for the dialog.
  * The dialog writes and reads its numbers in the data files' grammar, never
  * in the locale's. */
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "curbo.h"
 #include "decimal.h"
@@ -31,9 +35,11 @@ static ITEM main_items[] = {
     {KEY_CTRL_RIGHT, gr_prin_r},
     {'X', gr_x_lim},
     {'Y', gr_y_lim},
+    {'R', gr_reread},
+    {KEY_F2, gr_save},
     {-1, nullptr},
 };
-static_assert(sizeof main_items / sizeof main_items[0] == 8);
+static_assert(sizeof main_items / sizeof main_items[0] == 10);
 
 static MENU main_menu = {
     {"       Axa (X)    Axa (Y)    <- -> Schimba grafic   (C)ursor  (ESC) End", " "},
@@ -74,6 +80,7 @@ static const int16_t row_down[ROWS] = {ROW_MAX, ROW_AUTO, ROW_INT, ROW_TYPE, ROW
 
 #define FIELD_CHARS 18
 #define EDIT_BUFLEN 80
+#define SHOTS_MAX 999 /* curbo-001.png to curbo-999.png */
 
 static void write_value(char *buffer, int16_t row, double min, double max, int16_t nr_int,
                         int16_t tip);
@@ -116,6 +123,7 @@ void desen(int16_t _nrg)
     nrg = papers_nb = _nrg;
     gr_init();
     markers_init();
+    menu_wait(&main_menu, watch_wait);
     do {
         if (regen_flag == 1)
             gr_clear();
@@ -142,6 +150,48 @@ int16_t gr_prin_r(void)
     papers[actpaper].show_axe = 1;
     regen_flag = 0;
     return 0;
+}
+
+/* F2: the screen as it stands, without the note the key took away, to the
+ * first free curbo-NNN.png of the current folder. O_EXCL never writes over
+ * a file or through a link that is there; a picture that could not be
+ * written whole is taken away again. The note says what happened; the page
+ * needs no redraw. */
+int16_t gr_save(void)
+{
+    char name[32], note[MENU_NOTE_LEN];
+    int fd = -1, n;
+
+    for (n = 1; n <= SHOTS_MAX; n++) {
+        snprintf(name, sizeof name, "curbo-%03d.png", n);
+        fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            break;
+    }
+    if (n > SHOTS_MAX) {
+        snprintf(note, sizeof note, "nici un nume liber: curbo-001.png .. curbo-%03d.png exista",
+                 SHOTS_MAX);
+    } else if (fd < 0) {
+        snprintf(note, sizeof note, "%s: %s", name, strerror(errno));
+    } else {
+        FILE *out = fdopen(fd, "wb");
+        bool ok = out != nullptr && screen_png(out) == 0;
+        int err = errno;
+        if (out == nullptr)
+            close(fd);
+        else if (fclose(out) != 0 && ok) {
+            ok = false;
+            err = errno;
+        }
+        if (ok) {
+            snprintf(note, sizeof note, "am scris %s", name);
+        } else {
+            unlink(name);
+            snprintf(note, sizeof note, "%s: %s", name, strerror(err));
+        }
+    }
+    menu_note(note);
+    return 1;
 }
 
 int16_t x_to_log(void)

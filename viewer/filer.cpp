@@ -4,7 +4,9 @@
  * locale never changes a value.
  * LIMITS: 400 points per file; a token of more than 24 bytes rejects the
  * file rather than be cut into a different number. */
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "curbo.h"
@@ -15,6 +17,9 @@
 enum token_end { TOKEN_OK, TOKEN_EOF, TOKEN_ERROR, TOKEN_LONG };
 
 static char sircit[TOKEN_MAX + 1]; /* the token and the blank appended to it */
+static char reason[80];            /* why the last fileR failed, "" if it did not */
+
+static void set_reason(const char *text);
 
 static enum token_end read_token(FILE *f, bool cr_ends, int *len);
 static bool token_failed(enum token_end end, const char *fileN);
@@ -40,13 +45,21 @@ static enum token_end read_token(FILE *f, bool cr_ends, int *len)
     return TOKEN_OK;
 }
 
+static void set_reason(const char *text)
+{
+    snprintf(reason, sizeof reason, "%s", text);
+}
+
 /* Reports a token that could not be read at all; says whether it was one. */
 static bool token_failed(enum token_end end, const char *fileN)
 {
-    if (end == TOKEN_ERROR)
+    if (end == TOKEN_ERROR) {
+        set_reason(strerror(errno));
         perror(fileN);
-    else if (end == TOKEN_LONG)
-        fprintf(stderr, "%s: numar prea lung (peste %d de caractere)\n", fileN, TOKEN_MAX);
+    } else if (end == TOKEN_LONG) {
+        snprintf(reason, sizeof reason, "numar prea lung (peste %d de caractere)", TOKEN_MAX);
+        fprintf(stderr, "%s: %s\n", fileN, reason);
+    }
     return end == TOKEN_ERROR || end == TOKEN_LONG;
 }
 
@@ -64,8 +77,10 @@ int fileR(int16_t nrgc, const char *fileN)
     grstrc *g = &graphs[nrgc];
     double xmin = 1e+238, xmax = -1e+238, ymin = 1e+238, ymax = -1e+238;
 
+    set_reason("");
     FILE *f = fopen(fileN, "rb");
     if (!f) {
+        set_reason(strerror(errno));
         perror(fileN);
         return -1;
     }
@@ -87,7 +102,8 @@ int fileR(int16_t nrgc, const char *fileN)
 
         end = read_token(f, true, &len);
         if (end != TOKEN_OK) {
-            token_failed(end, fileN); /* an unfinished y token fails silently */
+            if (!token_failed(end, fileN)) /* an unfinished y token fails silently */
+                set_reason("ultima linie neterminata");
             result = -1;
             break;
         }
@@ -108,4 +124,9 @@ int fileR(int16_t nrgc, const char *fileN)
         g->ymax = ymax;
     }
     return result;
+}
+
+const char *fileR_reason(void)
+{
+    return reason;
 }

@@ -592,6 +592,13 @@ void delay(unsigned milliseconds)
     backend_delay(milliseconds);
 }
 
+int key_wait(int fd, int timeout_ms)
+{
+    if (pushed_key >= 0)
+        return 1;
+    return backend_key_wait(fd, timeout_ms);
+}
+
 void console_reset(void)
 {
     pushed_key = -1;

@@ -13,6 +13,8 @@
  */
 #pragma once
 
+#include <cstdio>
+
 /* drivers and modes */
 enum { DETECT = 0, VGA = 9, VGAHI = 2 };
 /* graphresult codes */
@@ -151,3 +153,14 @@ int getch(void);
 int ungetch(int ch);
 int kbhit(void);
 void delay(unsigned milliseconds);
+/* waits until a key is waiting (1), fd is readable (0; it is not read) or
+ * timeout_ms have passed (-1); fd -1 waits for keys alone, timeout_ms -1
+ * for ever. The window is brought up to date first, as getch does; then
+ * only a key, the descriptor or the timeout ends the wait. On the headless
+ * screen time passes at once: the timeout ends a wait that no key and no
+ * readable descriptor end. */
+int key_wait(int fd, int timeout_ms);
+
+/* the screen as a PNG in the palette colours, 4 bits a pixel, written to
+ * out (left open): 0 on success, -1 when libpng or the stream fails */
+int screen_png(FILE *out);

@@ -1,10 +1,9 @@
 /* The headless backend: a key queue instead of a keyboard, a log of pauses
- * instead of a clock, and the screen read back or written as a PNG (libpng).
+ * instead of a clock, and the screen read back or written as a PNG.
  * Nothing is ever shown; the screen stays after closegraph. */
-#include <csetjmp>
 #include <cstdio>
 #include <deque>
-#include <png.h>
+#include <poll.h>
 #include <vector>
 
 #include "gfx.h"
@@ -36,6 +35,30 @@ int backend_getch(void)
 int backend_kbhit(void)
 {
     return !keys.empty();
+}
+
+static bool readable(int fd)
+{
+    struct pollfd p = {fd, POLLIN, 0};
+    return fd >= 0 && poll(&p, 1, 0) == 1;
+}
+
+/* A descriptor that is readable comes first, then a queued key, then the
+ * timeout; with none of them the starved hook may queue keys or make the
+ * descriptor readable. */
+int backend_key_wait(int fd, int timeout_ms)
+{
+    for (bool hooked = false;; hooked = true) {
+        if (readable(fd))
+            return 0;
+        if (!keys.empty())
+            return 1;
+        if (timeout_ms >= 0)
+            return -1;
+        if (hooked || !starved)
+            gfx_fatal("key_wait: no key queued and nothing else to wait for");
+        starved();
+    }
 }
 
 void backend_delay(unsigned milliseconds)
@@ -100,9 +123,6 @@ int headless_pixel(int x, int y)
     return screen[y][x];
 }
 
-/* Four bits per pixel, no row filter and the fastest deflate level: a page is
- * mostly background, so this is small anyway and writing it costs a fraction
- * of what the default settings cost. */
 int headless_write_png(const char *path)
 {
     FILE *out = fopen(path, "wb");
@@ -110,32 +130,11 @@ int headless_write_png(const char *path)
         perror(path);
         return -1;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (screen_png(out) != 0) {
         fclose(out);
         fprintf(stderr, "%s: cannot write the PNG\n", path);
         return -1;
     }
-    png_init_io(png, out);
-    png_set_IHDR(png, info, SCREEN_W, SCREEN_H, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color colors[SCREEN_COLORS];
-    for (int i = 0; i < SCREEN_COLORS; i++)
-        colors[i] = {palette[i][0], palette[i][1], palette[i][2]};
-    png_set_PLTE(png, info, colors, SCREEN_COLORS);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    png_byte row[SCREEN_W / 2];
-    for (int y = 0; y < SCREEN_H; y++) {
-        for (int x = 0; x < SCREEN_W; x += 2)
-            row[x / 2] = static_cast<png_byte>(screen[y][x] << 4 | screen[y][x + 1]);
-        png_write_row(png, row);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     if (fclose(out) != 0) {
         perror(path);
         return -1;

@@ -13,7 +13,9 @@ void headless_push_raw(int byte);
 void headless_clear_keys(void);
 /* called when getch finds no key; it may queue keys and return, or leave
  * (exit, longjmp); if it returns with the queue still empty, or there is
- * no hook, getch reports it on stderr and aborts */
+ * no hook, getch reports it on stderr and aborts. key_wait calls it when no
+ * key, no readable descriptor and no timeout end its wait; there the hook
+ * may also make the descriptor readable (write a watched file) instead. */
 void headless_on_starved(void (*fn)(void));
 
 /* the pauses asked of delay() since the last headless_clear_delays() */

@@ -20,6 +20,7 @@ void backend_close(void); /* the screen memory stays as it is */
 int backend_getch(void);  /* next byte of the key stream, waits */
 int backend_kbhit(void);  /* non-zero if a byte is waiting */
 void backend_delay(unsigned milliseconds);
+int backend_key_wait(int fd, int timeout_ms); /* key_wait without ungetch's key */
 
 /* forgets a key held by ungetch */
 void console_reset(void);

@@ -2,12 +2,23 @@
  * largest whole factor that fits the desktop, with crisp pixels and the
  * aspect kept when resized. The window is brought up to date whenever the
  * program waits for a key or pauses, and on expose; closing it ends the
- * program with status 0. Keys go through sdl_keys into a byte stream. */
+ * program with status 0. Keys go through sdl_keys into a byte stream.
+ *
+ * key_wait's descriptor: SDL can only wait for its own events, so a helper
+ * thread sits in poll() on the descriptor and pushes one event when it
+ * becomes readable. Both threads sleep in the kernel while nothing happens;
+ * nothing wakes on a timer. The helper polls only when asked (one byte on
+ * a pipe per wait), since the descriptor stays readable until its owner
+ * reads it. */
 #include <SDL.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <fcntl.h>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
 
 #include "gfx.h"
 #include "screen.h"
@@ -18,6 +29,68 @@ static SDL_Renderer *renderer;
 static SDL_Texture *texture;
 static uint32_t pixels[SCREEN_H][SCREEN_W];
 static std::deque<unsigned char> keys;
+
+/* polls watched_fd when asked through control; a pointer, so that an exit
+ * that skips closegraph does not meet a joinable thread's destructor */
+static std::thread *watcher;
+static int watched_fd = -1;
+static int control[2] = {-1, -1}; /* 'g': poll once more, 'q': end */
+static bool polling;              /* asked, and its event not yet seen */
+static Uint32 fd_event = (Uint32)-1;
+
+static void watch_fd(int fd)
+{
+    pollfd p[2] = {{control[0], POLLIN, 0}, {-1, POLLIN, 0}};
+    for (;;) {
+        if (poll(p, 2, -1) < 0)
+            continue; /* EINTR */
+        if (p[0].revents) {
+            char c = 'q';
+            if (read(control[0], &c, 1) != 1 || c == 'q')
+                return;
+            p[1].fd = fd;
+        } else if (p[1].revents) {
+            p[1].fd = -1;
+            SDL_Event e = {};
+            e.type = fd_event;
+            SDL_PushEvent(&e);
+        }
+    }
+}
+
+static void stop_watcher(void)
+{
+    if (!watcher)
+        return;
+    if (write(control[1], "q", 1) != 1)
+        gfx_fatal("key_wait: cannot stop the descriptor's thread");
+    watcher->join();
+    delete watcher;
+    watcher = nullptr;
+    close(control[0]);
+    close(control[1]);
+    control[0] = control[1] = -1;
+    watched_fd = -1;
+    polling = false;
+}
+
+/* the helper polls fd until it is readable; its event ends the wait */
+static void ask_watcher(int fd)
+{
+    if (fd != watched_fd)
+        stop_watcher();
+    if (!watcher) {
+        if (fd_event == (Uint32)-1)
+            fd_event = SDL_RegisterEvents(1);
+        if (fd_event == (Uint32)-1 || pipe2(control, O_CLOEXEC) != 0)
+            gfx_fatal("key_wait: cannot watch the descriptor");
+        watched_fd = fd;
+        watcher = new std::thread(watch_fd, fd);
+    }
+    if (!polling && write(control[1], "g", 1) != 1)
+        gfx_fatal("key_wait: cannot ask the descriptor's thread");
+    polling = true;
+}
 
 static int window_scale(void)
 {
@@ -44,6 +117,10 @@ static void present(void)
 
 static void handle(const SDL_Event *e)
 {
+    if (e->type == fd_event) { /* seen by a wait that did not ask for it */
+        polling = false;
+        return;
+    }
     if (e->type == SDL_QUIT ||
         (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE)) {
         backend_close();
@@ -105,6 +182,7 @@ int backend_open(void)
 
 void backend_close(void)
 {
+    stop_watcher();
     if (texture)
         SDL_DestroyTexture(texture);
     if (renderer)
@@ -140,6 +218,33 @@ int backend_kbhit(void)
     while (SDL_PollEvent(&e))
         handle(&e);
     return !keys.empty();
+}
+
+int backend_key_wait(int fd, int timeout_ms)
+{
+    need_window("key_wait: no graphics window to read keys from");
+    present();
+    if (!keys.empty())
+        return 1;
+    if (fd >= 0)
+        ask_watcher(fd);
+    const uint64_t end = SDL_GetTicks64() + (timeout_ms > 0 ? timeout_ms : 0);
+    SDL_Event e;
+    while (keys.empty()) {
+        if (timeout_ms < 0) {
+            wait_event(&e);
+        } else {
+            const uint64_t now = SDL_GetTicks64();
+            if (now >= end || !SDL_WaitEventTimeout(&e, (int)(end - now)))
+                return -1;
+        }
+        if (e.type == fd_event) {
+            polling = false;
+            return 0;
+        }
+        handle(&e);
+    }
+    return 1;
 }
 
 void backend_delay(unsigned milliseconds)

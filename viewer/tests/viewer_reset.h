@@ -18,7 +18,8 @@ inline int start_screen(void)
     return graphresult();
 }
 
-/* the tables zeroed and bound to their buffers; no keys, no pauses */
+/* the tables zeroed and bound to their buffers; no keys, no pauses, no
+ * watch and no note */
 inline void viewer_reset(void)
 {
     memset(graphs, 0, sizeof graphs);
@@ -28,4 +29,6 @@ inline void viewer_reset(void)
     init_data();
     headless_clear_keys();
     headless_clear_delays();
+    watch_stop();
+    menu_note("");
 }

@@ -3,7 +3,8 @@
 # a key script typed with xdotool, the window must show exactly what
 # curbo-shot writes for the same script. Closing the window in the middle of
 # the cursor or of the dialog ends the program with status 0, and so does
-# Esc in the main menu.
+# Esc in the main menu. A file renamed over while curbo waits brings the
+# window the new page, and F2 writes that page.
 # usage: sdl_curbo_test.sh CURBO CURBO_SHOT PNG_COMPARE X_WINDOW DATA_DIR WORKDIR
 set -u
 curbo=$1 shot=$2 compare=$3 xwindow=$4 data=$5 dir=$6
@@ -74,5 +75,23 @@ xdotool key x 5
 shows "$dir/ref.png" "dialog open"
 "$xwindow" close "$id" || fail "could not ask the window to close"
 ends_with 0 "window closed in the dialog"
+
+# a file renamed over while the menu waits, as the simulator writes; then F2
+live="$dir/live" ref="$dir/live_ref"
+rm -rf "$live" "$ref"
+mkdir -p "$live" "$ref" || fail "no folders for the live run"
+cp $files "$live" && cp $files "$ref" && cp unda.dat "$ref/rampa.dat" || fail "cannot copy the data"
+cd "$live" || exit 1
+start
+(cd "$ref" && "$shot" "$dir/new_page.png" $files && "$shot" --keys F2 "$dir/f2.png" $files) \
+    2>/dev/null || fail "curbo-shot failed on the new files"
+cp "$data/unda.dat" rampa.dat.tmp && mv rampa.dat.tmp rampa.dat || fail "cannot replace rampa.dat"
+shows "$dir/new_page.png" "rampa.dat replaced while curbo waits"
+xdotool key F2
+shows "$dir/f2.png" "the note of F2"
+"$compare" curbo-001.png "$dir/new_page.png" 1 >"$dir/compare.txt" ||
+    fail "F2's picture is not the page: $(cat "$dir/compare.txt")"
+xdotool key Escape
+ends_with 0 "Esc after F2"
 
 echo "curbo's window equals curbo-shot's picture at scale 2; every way out ends with 0"

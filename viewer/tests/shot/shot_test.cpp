@@ -255,6 +255,9 @@ const SameCase same_cases[] = {
     {"lower-case x opens the dialog", three, "x", "X"},
     {"lower-case y opens the dialog", three, "y", "Y"},
     {"lower-case c starts the cursor", three, "c Right", "C Right"},
+    {"R on files that did not change draws the same page", three, "R", ""},
+    {"R after a page switch keeps the active paper", three, "Right R", "Right"},
+    {"lower-case r re-reads as R does", three, "r", "R"},
 };
 
 class SameScreens : public ShotTest, public testing::WithParamInterface<SameCase>
@@ -315,5 +318,69 @@ TEST_P(Goldens, MatchTheStoredPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shot, Goldens, testing::ValuesIn(golden_cases));
+
+} // namespace
+
+namespace
+{
+
+// F2 writes into the current folder: one of the test's own, with the files.
+class ShotF2 : public ShotTest
+{
+  protected:
+    fs::path dir;
+
+    void SetUp() override
+    {
+        ShotTest::SetUp();
+        dir = scratch("folder");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const std::string &f : three)
+            fs::copy_file(fs::path(DATA_DIR) / f, dir / f);
+        fs::current_path(dir);
+    }
+};
+
+TEST_F(ShotF2, WritesTheScreenWithoutItsNoteToTheFirstFreeName)
+{
+    std::ofstream("curbo-001.png") << "kept";
+    fs::create_symlink("elsewhere.png", "curbo-002.png");
+    Result r = shot(scratch("after_f2.png").string(), "F2", three);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp("curbo-001.png"), "kept");
+    EXPECT_FALSE(fs::exists("elsewhere.png")) << "written through a link";
+    ASSERT_TRUE(fs::exists("curbo-003.png"));
+
+    // the page as curbo-shot writes it, byte for byte, without the note
+    Result plain = shot(scratch("plain.png").string(), "", three, false);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(slurp("curbo-003.png"), slurp(scratch("plain.png")));
+
+    // the window names the file under the menu until the next key
+    const fs::path note = fs::path(GOLDEN_DIR) / "f2_note.png";
+    if (getenv("CURBO_SHOT_UPDATE") != nullptr)
+        fs::copy_file(scratch("after_f2.png"), note, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(png_diff(scratch("after_f2.png"), note), "");
+    Result gone = shot(scratch("gone.png").string(), "F2 q", three);
+    ASSERT_EQ(gone.status, 0) << gone.err;
+    EXPECT_EQ(png_diff(scratch("gone.png"), scratch("plain.png")), "");
+    EXPECT_TRUE(fs::exists("curbo-004.png"));
+}
+
+TEST_F(ShotF2, WithNoFreeNameWritesNothing)
+{
+    for (int i = 1; i <= 999; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "curbo-%03d.png", i);
+        std::ofstream(name) << i;
+    }
+    Result r = shot(scratch("full.png").string(), "F2", three);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists("curbo-1000.png"));
+    EXPECT_EQ(slurp("curbo-999.png"), "999");
+    Result plain = shot(scratch("plain.png").string(), "", three, false);
+    EXPECT_NE(png_diff(scratch("full.png"), scratch("plain.png")), "") << "no note shown";
+}
 
 } // namespace
