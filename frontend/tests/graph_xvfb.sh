@@ -30,7 +30,7 @@ printf '1,2\r\nx,y\r\n' > bad.dat
 printf 'durata=1\r\n' > input.dat
 cp "$STUB" Ruvo.exe
 
-STUB_SLEEP_MS=3000 "$GRAPH" > graph.log 2>&1 &
+STUB_SLEEP_MS=5000 "$GRAPH" > graph.log 2>&1 &
 PID=$!
 # set -e ends the script at the first command that fails; say which step it was
 STEP=start
@@ -207,6 +207,14 @@ sleep 1
 if xdotool search --onlyvisible --name '^Incarca Fisierul$' > /dev/null 2>&1; then
     fail "a click or a key made during the run opened the dialog afterwards"
 fi
+# Graph has left the wait once a shortcut works again (a slow machine may
+# take a moment after the simulator's end): until then a close request
+# would be dropped with the rest of the input.
+STEP="a shortcut after the run"
+xdotool key alt+i
+wait_for_window '^Incarca Fisierul$' > /dev/null
+xdotool key Escape
+wait_until_gone '^Incarca Fisierul$'
 
 STEP="closing the viewer through the window manager"
 "$PROBE" close "$VIEWER"

@@ -195,7 +195,7 @@ TEST_F(LaunchTest, WhileTheSimulatorRunsWindowsRepaintAndInputIsDropped)
             PaintsDuring = Paints - Before;
         });
     });
-    qputenv("STUB_SLEEP_MS", "600");
+    qputenv("STUB_SLEEP_MS", "1500");
     QStringList Texts = Start();
     qunsetenv("STUB_SLEEP_MS");
     QCoreApplication::processEvents();
