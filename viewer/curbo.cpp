@@ -29,7 +29,7 @@ void init_data(void)
 }
 
 /* A long path is told apart by its end, so that is what the field keeps. */
-static void copy_name(char *field, size_t size, const char *name)
+void copy_name(char *field, size_t size, const char *name)
 {
     static const char mark[] = "...";
     size_t len = strlen(name);

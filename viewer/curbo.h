@@ -7,6 +7,7 @@
  */
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #define MAXGRAPHS 5
@@ -99,6 +100,7 @@ typedef struct {
 int curbo_main(int argc, char **argv);
 void init_data(void);
 void complete_data(int16_t nrg, char **names);
+void copy_name(char *field, size_t size, const char *name);
 
 /* FILER */
 int fileR(int16_t nrgc, const char *fileN);
@@ -142,6 +144,7 @@ double ash10inv(double coord);
 void frame_map(const paperstrc *paper, FRAMEMAP *map);
 int32_t map_column(const FRAMEMAP *map, double x);
 int32_t map_row(const FRAMEMAP *map, double y);
+int16_t curve_rises(const grstrc *graph);
 void gr_doit(int16_t papers_nb, int16_t actpaper);
 void graph_names(int16_t papers_nb, int16_t actpaper);
 

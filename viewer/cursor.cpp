@@ -16,7 +16,8 @@ static const double *x;
 static const double *y;
 static int16_t points_nb;
 static int16_t ndx;
-static FRAMEMAP map; /* the active paper's transforms, zoom window and scales */
+static FRAMEMAP map;  /* the active paper's transforms, zoom window and scales */
+static int16_t rises; /* the curve's x values rise: PLOT draws it cut short */
 static int32_t xst, yst;
 static int16_t del_flag = 1;
 static WIN *win;
@@ -55,6 +56,8 @@ static void cursor_value(void);
 static void cursor_close(void);
 static int32_t column(int16_t i);
 static int32_t row(int16_t i);
+static bool in_frame(int16_t i);
+static int16_t next_in_frame(int16_t from, int16_t step);
 static int16_t value_chars(void);
 static int format_value(char *text, size_t size, double v);
 
@@ -86,6 +89,21 @@ static int32_t row(int16_t i)
     return yfmin + map_row(&map, y[i]);
 }
 
+static bool in_frame(int16_t i)
+{
+    return column(i) >= xfmin && column(i) <= xfmax && row(i) >= yfmin && row(i) <= yfmax;
+}
+
+/* the nearest point inside the frame after from in the direction of step
+ * (+1 or -1); from itself if there is none */
+static int16_t next_in_frame(int16_t from, int16_t step)
+{
+    for (int16_t i = (int16_t)(from + step); i >= 0 && i < points_nb; i = (int16_t)(i + step))
+        if (in_frame(i))
+            return i;
+    return from;
+}
+
 static void cursor_init(void)
 {
     const paperstrc *p = &papers[actpaper];
@@ -96,10 +114,15 @@ static void cursor_init(void)
     points_nb = graphs[thisgraph].points_nb;
     frame_map(p, &map);
 
-    /* with every point left of the frame, the last one is nearest to it */
+    /* with every point left of the frame, the last one is nearest to it; a
+     * curve drawn whole starts on its first point shown */
+    rises = curve_rises(&graphs[thisgraph]);
     ndx = 0;
-    while (ndx < points_nb - 1 && column(ndx) < xfmin)
-        ndx++;
+    if (rises)
+        while (ndx < points_nb - 1 && column(ndx) < xfmin)
+            ndx++;
+    else if (!in_frame(0))
+        ndx = next_in_frame(0, 1);
 
     setlinestyle(DOTTED_LINE, 0, NORM_WIDTH);
     xmenu = (int16_t)(getmaxx() - 20 * textwidth("4") - 10);
@@ -176,12 +199,15 @@ static void cursor_close(void)
 }
 
 /* A step is taken back only if it was taken: at the last point, Right must
- * not move the cursor to the left. */
+ * not move the cursor to the left. On a curve that is drawn whole the cursor
+ * goes on to the next point that is shown, over those outside the frame. */
 static int16_t cursor_rigth(void)
 {
     if (del_flag == 1)
         cursor_draw();
-    if (ndx < points_nb - 1) {
+    if (!rises)
+        ndx = next_in_frame(ndx, 1);
+    else if (ndx < points_nb - 1) {
         ndx++;
         if (column(ndx) > xfmax || row(ndx) > yfmax || row(ndx) < yfmin)
             ndx--;
@@ -193,7 +219,9 @@ static int16_t cursor_left(void)
 {
     if (del_flag == 1)
         cursor_draw();
-    if (ndx > 0) {
+    if (!rises)
+        ndx = next_in_frame(ndx, -1);
+    else if (ndx > 0) {
         ndx--;
         if (row(ndx) < yfmin || row(ndx) > yfmax || column(ndx) < xfmin)
             ndx++;

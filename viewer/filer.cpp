@@ -2,8 +2,9 @@
  * Bytes arrive as stored, through stdio's buffer (no line-end translation);
  * each token goes through the shared decimal conversion, so the process
  * locale never changes a value.
- * LIMITS: 400 points per file; a token of more than 24 bytes rejects the
- * file rather than be cut into a different number. */
+ * LIMITS: 400 points per file; a token of more than 24 bytes (its value and
+ * separator; the white space in front is not kept) rejects the file rather
+ * than be cut into a different number. */
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,12 +22,15 @@ static char reason[80];            /* why the last fileR failed, "" if it did no
 
 static void set_reason(const char *text);
 
+static bool leading_space(int c, bool cr_ends);
 static enum token_end read_token(FILE *f, bool cr_ends, int *len);
 static bool token_failed(enum token_end end, const char *fileN);
 static double token_value(int len);
 
 /* Takes bytes up to and including the separator: a comma, a blank, or for
- * a y value also a CR. */
+ * a y value also a CR. The white space in front that the conversion would
+ * skip (line ends, empty lines) is neither kept nor counted, so it cannot
+ * push a good value over the limit. */
 static enum token_end read_token(FILE *f, bool cr_ends, int *len)
 {
     int n = 0;
@@ -34,6 +38,8 @@ static enum token_end read_token(FILE *f, bool cr_ends, int *len)
         int c = getc(f);
         if (c == EOF)
             return ferror(f) ? TOKEN_ERROR : TOKEN_EOF;
+        if (n == 0 && leading_space(c, cr_ends))
+            continue;
         if (n == TOKEN_MAX)
             return TOKEN_LONG;
         sircit[n++] = (char)c;
@@ -48,6 +54,12 @@ static enum token_end read_token(FILE *f, bool cr_ends, int *len)
 static void set_reason(const char *text)
 {
     snprintf(reason, sizeof reason, "%s", text);
+}
+
+/* white space the conversion skips, unless it is the token's separator */
+static bool leading_space(int c, bool cr_ends)
+{
+    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || (c == '\r' && !cr_ends);
 }
 
 /* Reports a token that could not be read at all; says whether it was one. */

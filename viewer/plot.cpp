@@ -2,6 +2,7 @@
  * offsets, and the page: frame, every paper's curve with its markers, the
  * active paper's axes and the legend. Leans on gfx.h for drawing, GRAPHOUT
  * for the tick labels and MARKER for the point markers. */
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -15,8 +16,37 @@ static void gr_border(void);
 static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr_int_y,
                     TRANSFORM x_transforminv, TRANSFORM y_transforminv, double xmin, double xmax,
                     double ymin, double ymax);
+static double tick_offset(double span, double part, double whole);
+/* a curve point: its scale coordinates and the pixel it lies on, as offsets
+ * from the frame's top-left corner; pulled: its row was moved to just
+ * outside the frame */
+typedef struct {
+    double sx, sy;
+    int64_t col, row;
+    bool pulled;
+} CPOINT;
+
+/* pixel offsets in long double, whose range no offset of finite doubles
+ * leaves */
+typedef struct {
+    long double u, v;
+} LPOINT;
+
+static double scale_coord(TRANSFORM t, double v);
+static double pixel_offset(double s, double s0, double scale);
+static int64_t trunc_offset(double v);
+static CPOINT curve_point(const FRAMEMAP *map, double x, double y);
+static bool near_frame(const CPOINT *p);
+static LPOINT exact_offsets(const FRAMEMAP *map, const CPOINT *p);
+static int outcode(LPOINT p);
+static bool cut_near(LPOINT a, LPOINT b, LPOINT *p, LPOINT *q);
+static bool cut_segment(LPOINT a, LPOINT b, LPOINT *p, LPOINT *q);
+static void pixel_of(LPOINT p, LPOINT at, const CPOINT *end, int *x, int *y);
+static void plot_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b);
+static void curve_marker(const CPOINT *p, const paperstrc *paper, CPOINT *last);
 static void gr_plot(int16_t thispaper);
 static void xcg_colors(void);
+static bool legend_fits(int16_t papers_nb, size_t chars, char names[][sizeof grstrc::name]);
 static int64_t iabs(int64_t a);
 
 /* Window ends are kept within half the double range, so that the extent, the
@@ -24,7 +54,14 @@ static int64_t iabs(int64_t a);
 static const double WINDOW_LIMIT = DBL_MAX / 2;
 static const double LN10 = 2.302585092994045684;
 static const int MARKER_SPACING = 50; /* x distance + |y distance|, pixels */
+/* Segments whose ends lie within this many pixels around the frame go to the
+ * layer as they are; longer ones are cut to that box first. */
+static const int64_t NEAR_MARGIN = 1 << 24;
+/* ends nearer than this are cut directly: long double keeps 2^-23 pixels */
+static const long double CUT_EXACT = 0x1p40L;
 static const int16_t LABEL_DIGITS = 3;
+static const int MENU_BAR_ROWS = 25;      /* the menu bars' strip at the bottom */
+static const size_t LEGEND_MIN_CHARS = 4; /* "..." and the last character */
 
 double normal(double coord)
 {
@@ -56,12 +93,13 @@ void frame_map(const paperstrc *paper, FRAMEMAP *map)
 
 int32_t map_column(const FRAMEMAP *map, double x)
 {
-    return trunc_pixel((map->x_transform(x) - map->x0) * map->dxz);
+    return trunc_pixel(pixel_offset(scale_coord(map->x_transform, x), map->x0, map->dxz));
 }
 
 int32_t map_row(const FRAMEMAP *map, double y)
 {
-    return (yfmax - yfmin) - trunc_pixel((map->y_transform(y) - map->y0) * map->dyz);
+    return (yfmax - yfmin) -
+           trunc_pixel(pixel_offset(scale_coord(map->y_transform, y), map->y0, map->dyz));
 }
 
 /* One axis of the frame mapping. A window of zero extent (all values equal,
@@ -135,7 +173,7 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
         double xaxa = (double)w / nr_int_x * i + xfmin;
         int col = trunc_pixel(xaxa);
         line(col, yfmax - 4, col, yfmax);
-        double xreal = xmin + (xmax - xmin) * ((xaxa - xfmin) / w); /* no overflow */
+        double xreal = xmin + tick_offset(xmax - xmin, xaxa - xfmin, w);
         moveto(trunc_pixel(xaxa - 10), yfmax + 10);
         print_double(x_transforminv(xreal), LABEL_DIGITS);
     }
@@ -143,10 +181,18 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
         double yaxa = (double)h / nr_int_y * i + yfmin;
         int row = trunc_pixel(yaxa);
         line(xfmin, row, xfmin + 4, row);
-        double yreal = ymax - (ymax - ymin) * ((yaxa - yfmin) / h);
+        double yreal = ymax - tick_offset(ymax - ymin, yaxa - yfmin, h);
         moveto(0, row);
         print_double(y_transforminv(yreal), LABEL_DIGITS);
     }
+}
+
+/* span * part / whole, multiplied first as the labels have always been
+ * rounded; divided first only where the product would overflow */
+static double tick_offset(double span, double part, double whole)
+{
+    double v = span * part / whole;
+    return std::isfinite(v) ? v : span * (part / whole);
 }
 
 static int64_t iabs(int64_t a)
@@ -154,9 +200,176 @@ static int64_t iabs(int64_t a)
     return a > 0 ? a : -a;
 }
 
-/* Offsets are 32-bit and saturate far outside the frame; the layer clips
- * the lines, so a strongly zoomed window draws its true picture. The marker
- * distance is summed in 64 bits, where saturated offsets cannot overflow. */
+/* no point's x lies below the one before it */
+int16_t curve_rises(const grstrc *graph)
+{
+    for (int k = 1; k < graph->points_nb; k++)
+        if (graph->x[k] < graph->x[k - 1])
+            return 0;
+    return 1;
+}
+
+/* The scale coordinate of a value; one read as infinity stands at the
+ * largest double, so that every offset below is finite. */
+static double scale_coord(TRANSFORM t, double v)
+{
+    double s = t(v);
+    if (s >= -DBL_MAX && s <= DBL_MAX)
+        return s;
+    return s > 0 ? DBL_MAX : s < 0 ? -DBL_MAX : 0; /* NaN: 0 */
+}
+
+/* (s - s0) * scale, formed from halves so that the difference of two finite
+ * values cannot overflow; the same double as the plain form otherwise */
+static double pixel_offset(double s, double s0, double scale)
+{
+    return (s / 2 - s0 / 2) * scale * 2;
+}
+
+/* truncated toward zero, saturated far beyond any segment end we draw */
+static int64_t trunc_offset(double v)
+{
+    const double limit = 0x1p60;
+    if (std::isnan(v))
+        return 0;
+    return v >= limit ? (int64_t)limit : v <= -limit ? -(int64_t)limit : (int64_t)v;
+}
+
+static CPOINT curve_point(const FRAMEMAP *map, double x, double y)
+{
+    CPOINT p;
+
+    p.sx = scale_coord(map->x_transform, x);
+    p.sy = scale_coord(map->y_transform, y);
+    p.col = trunc_offset(pixel_offset(p.sx, map->x0, map->dxz));
+    p.row = (yfmax - yfmin) - trunc_offset(pixel_offset(p.sy, map->y0, map->dyz));
+    p.pulled = false;
+    return p;
+}
+
+static LPOINT exact_offsets(const FRAMEMAP *map, const CPOINT *p)
+{
+    long double v =
+        p->pulled ? p->row : (yfmax - yfmin) - ((long double)p->sy - map->y0) * map->dyz;
+    return LPOINT{((long double)p->sx - map->x0) * map->dxz, v};
+}
+
+static bool near_frame(const CPOINT *p)
+{
+    return p->col >= -NEAR_MARGIN && p->col <= xfmax - xfmin + NEAR_MARGIN &&
+           p->row >= -NEAR_MARGIN && p->row <= yfmax - yfmin + NEAR_MARGIN;
+}
+
+static int outcode(LPOINT p)
+{
+    long double m = NEAR_MARGIN;
+    return (p.u < -m) | (p.u > xfmax - xfmin + m) << 1 | (p.v < -m) << 2 |
+           (p.v > yfmax - yfmin + m) << 3;
+}
+
+/* Liang-Barsky against the box around the frame, for a segment whose end a
+ * lies near it: both cut points are measured from a, so they are exact to
+ * far below a pixel however far off b lies. */
+static bool cut_near(LPOINT a, LPOINT b, LPOINT *p, LPOINT *q)
+{
+    const long double m = NEAR_MARGIN;
+    const long double lo[2] = {-m, -m}, hi[2] = {xfmax - xfmin + m, yfmax - yfmin + m};
+    const long double from[2] = {a.u, a.v}, d[2] = {b.u - a.u, b.v - a.v};
+    long double t0 = 0, t1 = 1;
+
+    for (int k = 0; k < 2; k++) {
+        if (d[k] == 0) {
+            if (from[k] < lo[k] || from[k] > hi[k])
+                return false;
+            continue;
+        }
+        long double ta = (lo[k] - from[k]) / d[k], tb = (hi[k] - from[k]) / d[k];
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    if (t0 > t1)
+        return false;
+    *p = t0 == 0 ? a : LPOINT{a.u + t0 * d[0], a.v + t0 * d[1]};
+    *q = t1 == 1 ? b : LPOINT{a.u + t1 * d[0], a.v + t1 * d[1]};
+    return true;
+}
+
+/* The part of a - b that lies in the box around the frame, false if none.
+ * Ends far out on both sides are brought in by halving: a midpoint is as
+ * exact as the ends, so the cut stays true where a direct one would round
+ * away every pixel. */
+static bool cut_segment(LPOINT a, LPOINT b, LPOINT *p, LPOINT *q)
+{
+    int ca = outcode(a), cb = outcode(b);
+    if ((ca | cb) == 0) {
+        *p = a;
+        *q = b;
+        return true;
+    }
+    if (ca & cb)
+        return false;
+    if (fabsl(a.u) + fabsl(a.v) < CUT_EXACT)
+        return cut_near(a, b, p, q);
+    if (fabsl(b.u) + fabsl(b.v) < CUT_EXACT)
+        return cut_near(b, a, q, p);
+    LPOINT m = {a.u / 2 + b.u / 2, a.v / 2 + b.v / 2};
+    if ((m.u == a.u && m.v == a.v) || (m.u == b.u && m.v == b.v))
+        return false;
+    LPOINT p1, q1, p2, q2;
+    bool first = cut_segment(a, m, &p1, &q1), second = cut_segment(m, b, &p2, &q2);
+    *p = first ? p1 : p2;
+    *q = second ? q2 : q1;
+    return first || second;
+}
+
+/* an end of a cut segment as a pixel: the curve point's own where the cut
+ * left it in place, so that the segments of a curve meet */
+static void pixel_of(LPOINT p, LPOINT at, const CPOINT *end, int *x, int *y)
+{
+    bool same = p.u == at.u && p.v == at.v;
+    *x = same ? (int)end->col : (int)truncl(p.u);
+    *y = same ? (int)end->row : (int)truncl(p.v);
+}
+
+/* One segment of a curve, in the frame's viewport. Ends near the frame go to
+ * the layer as they are, whose lines are exact; a segment reaching further
+ * is cut first, so that it crosses the frame where the true line does. */
+static void plot_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b)
+{
+    if (near_frame(a) && near_frame(b)) {
+        moveto((int)a->col, (int)a->row);
+        lineto((int)b->col, (int)b->row);
+        return;
+    }
+    LPOINT la = exact_offsets(map, a), lb = exact_offsets(map, b), p, q;
+    if (!cut_segment(la, lb, &p, &q))
+        return;
+    int x0, y0, x1, y1;
+    pixel_of(p, la, a, &x0, &y0);
+    pixel_of(q, lb, b, &x1, &y1);
+    moveto(x0, y0);
+    lineto(x1, y1);
+}
+
+/* A marker goes on a point inside the frame that lies more than
+ * MARKER_SPACING from the last one (horizontal distance plus vertical). For
+ * a curve whose x rises the horizontal distance is never negative; one that
+ * runs back counts it as a magnitude too. */
+static void curve_marker(const CPOINT *p, const paperstrc *paper, CPOINT *last)
+{
+    int64_t w = xfmax - xfmin, h = yfmax - yfmin;
+    if (iabs(p->col - last->col) + iabs(last->row - p->row) > MARKER_SPACING && p->col >= 0 &&
+        p->col <= w && p->row > 0 && p->row < h &&
+        print_marker((int16_t)p->col, (int16_t)p->row, paper->marker))
+        *last = *p;
+}
+
+/* A curve whose x values rise is drawn from the last point left of the
+ * frame to the first one beyond its right edge, points above or below the
+ * window pulled to the row just outside the frame. Any other curve (a phase
+ * portrait, falling x) is drawn whole, every segment cut at the frame. */
 static void gr_plot(int16_t thispaper)
 {
     struct viewporttype sview;
@@ -176,35 +389,39 @@ static void gr_plot(int16_t thispaper)
         return;
 
     setviewport(xfmin, yfmin, xfmax, yfmax, 1);
+    if (!curve_rises(graph)) {
+        CPOINT last = curve_point(&map, x[0], y[0]), pen = last;
+        for (int i = 0; i < n; i++) {
+            CPOINT p = curve_point(&map, x[i], y[i]);
+            plot_segment(&map, &pen, &p);
+            curve_marker(&p, paper, &last);
+            pen = p;
+        }
+        setviewport(sview.left, sview.top, sview.right, sview.bottom, sview.clip);
+        return;
+    }
+
     int i = 0;
-    while (i < n && map_column(&map, x[i]) < 0)
+    while (i < n && curve_point(&map, x[i], y[i]).col < 0)
         i++;
     if (i > 0)
         i--;
-    int32_t lastx = map_column(&map, x[i]);
-    int32_t lasty = map_row(&map, y[i]);
-    moveto(lastx, lasty);
-
+    CPOINT last = curve_point(&map, x[i], y[i]), pen = last;
     for (; i < n; i++) {
-        int32_t xst = map_column(&map, x[i]);
-        if (xst > w)
+        CPOINT p = curve_point(&map, x[i], y[i]);
+        if (p.col > w)
             break;
-        int32_t yst = map_row(&map, y[i]);
         if (y[i] > paper->yzmax)
-            yst = -1;
+            p.row = -1, p.pulled = true;
         if (y[i] < paper->yzmin)
-            yst = h + 1;
-        lineto(xst, yst);
-        /* only points inside the frame get a marker: a curve stepping back
-         * left of the frame has no spot there */
-        if ((int64_t)xst - lastx + iabs((int64_t)lasty - yst) > MARKER_SPACING && xst >= 0 &&
-            yst > 0 && yst < h && print_marker(xst, yst, paper->marker)) {
-            lastx = xst;
-            lasty = yst;
-        }
+            p.row = h + 1, p.pulled = true;
+        plot_segment(&map, &pen, &p);
+        curve_marker(&p, paper, &last);
+        pen = p;
     }
     int k = i < n ? i : n - 1;
-    lineto(map_column(&map, x[k]), map_row(&map, y[k]));
+    CPOINT end = curve_point(&map, x[k], y[k]);
+    plot_segment(&map, &pen, &end);
 
     setviewport(sview.left, sview.top, sview.right, sview.bottom, sview.clip);
 }
@@ -221,12 +438,40 @@ static void xcg_colors(void)
     setbkcolor(sc);
 }
 
+/* Lays the legend out with every name cut to at most chars characters (its
+ * end kept) into names[]; says whether each entry's box lies on the screen
+ * and above the menu bar. */
+static bool legend_fits(int16_t papers_nb, size_t chars, char names[][sizeof grstrc::name])
+{
+    int nx = xfmin, ny = yfmax + 22;
+    bool fits = true;
+
+    for (int i = 0; i < papers_nb; i++) {
+        copy_name(names[i], chars + 1, graphs[papers[i].on_screen].name);
+        int right = nx + textwidth(names[i]) + 8;
+        if (right > getmaxx() || ny + 12 >= getmaxy() - MENU_BAR_ROWS)
+            fits = false;
+        nx = right + 14;
+        if (nx > xfmax - textwidth("filename.ext")) {
+            nx = xfmin;
+            ny += 10;
+        }
+    }
+    return fits;
+}
+
+/* Names are cut (keeping their end) just as far as needed for every entry to
+ * show whole: a third row would lie under the menu bar. */
 void graph_names(int16_t papers_nb, int16_t actpaper)
 {
     int nx = xfmin, ny = yfmax + 22;
+    char names[MAXGRAPHS][sizeof grstrc::name];
+    size_t chars = sizeof grstrc::name - 1;
 
+    while (!legend_fits(papers_nb, chars, names) && chars > LEGEND_MIN_CHARS)
+        chars--;
     for (int i = 0; i < papers_nb; i++) {
-        const char *name = graphs[papers[i].on_screen].name;
+        const char *name = names[i];
         if (i == actpaper)
             xcg_colors();
         setfillstyle(SOLID_FILL, getbkcolor());

@@ -1,6 +1,7 @@
 // Open-file dialog on QFileDialog, in Romanian and sized to the screen.
 #include "OpenDialog.h"
 
+#include "FileAccess.h"
 #include "Modal.h"
 
 #include <QApplication>
@@ -137,7 +138,7 @@ bool TOpenDialog::Execute()
     if (DialogHook) {
         if (!DialogHook(*this))
             return false;
-        QDir::setCurrent(QFileInfo(FileName).absolutePath());
+        SetCurrentDir(QFileInfo(FileName).absolutePath());
         return true;
     }
     QWidget *Owner = qobject_cast<QWidget *>(parent());
@@ -155,6 +156,6 @@ bool TOpenDialog::Execute()
     if (RunModal(Dialog) != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
         return false;
     FileName = Dialog.selectedFiles().constFirst();
-    QDir::setCurrent(QFileInfo(FileName).absolutePath());
+    SetCurrentDir(QFileInfo(FileName).absolutePath());
     return true;
 }

@@ -2,6 +2,8 @@
 // the wait runs Qt's event loop with the user's input filtered out.
 #include "Spawn.h"
 
+#include "FileAccess.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -54,6 +56,9 @@ static bool Reaped(pid_t Child)
 
 int SpawnWait(const char *Path, char *const Argv[])
 {
+    if (Path[0] != '/')
+        if (int Error = EnterCurrentDir())
+            return Error;
     pid_t Child;
     int Error = posix_spawn(&Child, Path, nullptr, nullptr, Argv, environ);
     if (Error != 0)

@@ -4,7 +4,9 @@
 // Starts the program file Path (no search path) with the argument list Argv
 // (ending with a null pointer), inheriting environment, current directory
 // and open descriptors, and waits until it ends. Returns 0 once it has run,
-// whatever its exit status, or the error code of a failed start.
+// whatever its exit status, or the error code of a failed start. A Path
+// without a folder is looked up in the folder the open dialog set last
+// (FileAccess.h), and fails to start when that cannot be entered.
 //
 // While it waits, the program's windows go on repainting and show the busy
 // cursor, but take no input: clicks, keys and window-close requests made

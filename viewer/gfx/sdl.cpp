@@ -148,6 +148,22 @@ static void need_window(const char *message)
         gfx_fatal(message);
 }
 
+/* SDL falls back to drivers that draw where nobody looks when there is no
+ * display (an SSH session, a cron job); curbo would then wait for keys that
+ * cannot come. Such a driver is taken only when the user asked for it. */
+static bool driver_shows_window(void)
+{
+    static const char *const hidden[] = {"offscreen", "dummy", "evdev"};
+    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (asked != nullptr && asked[0] != '\0')
+        return true;
+    for (const char *name : hidden)
+        if (driver == nullptr || SDL_strcasecmp(driver, name) == 0)
+            return false;
+    return true;
+}
+
 static void wait_event(SDL_Event *e)
 {
     if (!SDL_WaitEvent(e))
@@ -161,6 +177,10 @@ int backend_open(void)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return grNotDetected;
+    if (!driver_shows_window()) {
+        SDL_Quit();
+        return grNotDetected;
+    }
     const int s = window_scale();
     window = SDL_CreateWindow("curbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_W * s,
                               SCREEN_H * s, SDL_WINDOW_RESIZABLE);

@@ -124,6 +124,17 @@ TEST(XGetch, FoldsExtendedKeysIntoOneCode)
     EXPECT_EQ(x_getch(), 315);
     ungetch(13);
     EXPECT_EQ(x_getch(), 13) << "a key pushed back";
+
+    // Ctrl with Up, Down, Home, End, PgUp and PgDn: the PC's scan codes of
+    // their own (141, 145, 119, 117, 132, 118), not the plain keys'
+    const struct {
+        int key, code;
+    } ctrl[] = {{KEY_CTRL_UP, 397},  {KEY_CTRL_DOWN, 401}, {KEY_CTRL_HOME, 375},
+                {KEY_CTRL_END, 373}, {KEY_CTRL_PGUP, 388}, {KEY_CTRL_PGDN, 374}};
+    for (const auto &c : ctrl) {
+        headless_push_key(c.key);
+        EXPECT_EQ(x_getch(), c.code);
+    }
 }
 
 struct EditCase {

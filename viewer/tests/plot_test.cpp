@@ -1,6 +1,7 @@
 /* PLOT on the headless screen: transforms, frame mapping, axes and labels,
  * curves with markers, legend, the redraw without curves, and windows of
  * zero extent, inverted, far off or not finite. */
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -213,6 +214,24 @@ TEST_F(PlotPage, LogarithmicLabels)
                    {0, 409, "-100"}});
 }
 
+TEST_F(PlotPage, TickValuesMultiplyBeforeTheyDivide)
+{
+    /* the middle ticks lie on -4.265 and 7.015: dividing first rounds them
+     * to -4.26 and 7.02 */
+    papers[0].xzmin = -6.265;
+    papers[0].xzmax = -2.265;
+    papers[0].yzmin = 5.515;
+    papers[0].yzmax = 8.515;
+    full_page(1, 0);
+    expect_labels({{336, 419, "-4.27"}, {0, 209, "7.01"}});
+
+    /* where the product overflows, the labels are still the window's */
+    papers[0].xzmin = -DBL_MAX / 2;
+    papers[0].xzmax = DBL_MAX / 2;
+    full_page(1, 0);
+    expect_labels({{70, 419, "-8.99e+307"}, {336, 419, "0"}, {603, 419, "8.99e+307"}});
+}
+
 TEST_F(PlotPage, MarkersKeepTheirSpacingAndStayInsideTheFrameRows)
 {
     /* y = 50 lies on frame row 200 (screen 210); a diamond's bottom and top
@@ -410,6 +429,42 @@ TEST_F(PlotPage, LegendEntriesAndTheirPlaces)
     }
 }
 
+TEST_F(PlotPage, LongNamesAreCutToKeepTheLegendAboveTheMenuBar)
+{
+    /* five names of 29 characters took three rows, the third under the menu
+     * bar (from row 454); cut to 21 characters they fit in two, the third
+     * entry of a row ending 3 columns short of the screen's edge */
+    const int x[5] = {80, 270, 460, 80, 270}, y[5] = {431, 431, 431, 441, 441};
+    for (int i = 0; i < 5; i++)
+        snprintf(graphs[i].name, sizeof graphs[i].name, ".../simula/run-0%d/probe_x.dat", i);
+    ASSERT_EQ(strlen(graphs[0].name), 29u);
+    for (int16_t act = 0; act < 5; act++) {
+        SCOPED_TRACE("active entry " + std::to_string(act));
+        activate(act, 5);
+        full_page(5, act);
+        Snapshot shot;
+        for (int i = 0; i < 5; i++) {
+            std::string shown = std::string("...") + (graphs[i].name + 29 - 18);
+            bool inverted = i == act;
+            EXPECT_EQ(text_diff(shot, x[i] + 8, y[i], shown.c_str(), inverted ? BLACK : WHITE,
+                                inverted ? WHITE : BLACK, 0),
+                      "")
+                << "entry " << i;
+        }
+        for (int row = 454; row < 480; row++)
+            for (int col = 0; col < 640; col++)
+                ASSERT_EQ(shot.at(col, row), BLACK)
+                    << "legend under the menu bar "
+                    << pixel_diff(col, row, BLACK, shot.at(col, row));
+    }
+
+    /* names that fit are not cut: two long ones keep their 29 characters */
+    full_page(2, 0);
+    Snapshot shot;
+    EXPECT_EQ(text_diff(shot, 88, 431, graphs[0].name, BLACK, WHITE), "");
+    EXPECT_EQ(text_diff(shot, 80 + 254 + 8, 431, graphs[1].name), "");
+}
+
 TEST_F(PlotPage, ActiveLegendEntryIsInverted)
 {
     for (int i = 0; i < 5; i++)
@@ -537,6 +592,75 @@ TEST_F(PlotPage, GraphWithoutPointsStillGetsAxesAndLegend)
     }
 }
 
+/* whether the curve covers screen column x within a row of y */
+static bool white_near(int x, int y)
+{
+    for (int r = y - 1; r <= y + 1; r++)
+        if (headless_pixel(x, r) == WHITE)
+            return true;
+    return false;
+}
+
+/* the rows the frame's diagonal from bottom left to top right crosses */
+static void expect_diagonal(const char *what)
+{
+    for (int c = 3; c <= 530; c += 19) {
+        int want = 10 + 399 - (int)std::lround(c * 399.0 / 533);
+        EXPECT_TRUE(white_near(80 + c, want))
+            << what << ": no curve near (" << 80 + c << ", " << want << ")";
+    }
+}
+
+static std::vector<double> ramp(double from, double step, int n)
+{
+    std::vector<double> v;
+    for (int k = 0; k < n; k++)
+        v.push_back(from + k * step);
+    return v;
+}
+
+TEST_F(PlotPage, CurvesWhoseXRunsBackAreDrawnWholeAndCutAtTheFrame)
+{
+    /* y = x with falling x, zoomed: it used to stop at its first point, right
+     * of the frame, and draw nothing */
+    set_points(0, ramp(100, -1, 101), ramp(100, -1, 101));
+    papers[0].xzmin = papers[0].yzmin = 25;
+    papers[0].xzmax = papers[0].yzmax = 75;
+    full_page(1, 0);
+    expect_diagonal("falling x zoomed");
+
+    /* a phase portrait, a spiral in from the right, seen through its left
+     * half: both the part where x falls and the one where it rises show,
+     * and both get markers */
+    std::vector<double> xs, ys;
+    for (int k = 0; k < 200; k++) {
+        double t = k * 4 * M_PI / 200, r = 45 - k * 0.15;
+        xs.push_back(50 + r * std::cos(t));
+        ys.push_back(50 + r * std::sin(t));
+    }
+    set_points(0, xs, ys);
+    for (bool zoomed : {false, true}) {
+        SCOPED_TRACE(zoomed ? "left half" : "whole");
+        papers[0].xzmin = papers[0].yzmin = 0;
+        papers[0].xzmax = zoomed ? 50 : 100;
+        papers[0].yzmax = 100;
+        full_page(1, 0);
+        FRAMEMAP map;
+        frame_map(&papers[0], &map);
+        int markers_falling = 0, markers_rising = 0;
+        for (int k = 1; k < 200; k++) {
+            int c = map_column(&map, xs[k]), r = map_row(&map, ys[k]);
+            if (c < 2 || c > 531 || r < 4 || r > 395)
+                continue;
+            EXPECT_TRUE(white_near(80 + c, 10 + r)) << "point " << k << " not drawn";
+            if (print_marker((int16_t)c, (int16_t)r, 1) == 0)
+                (xs[k] < xs[k - 1] ? markers_falling : markers_rising)++;
+        }
+        EXPECT_GE(markers_falling, 3);
+        EXPECT_GE(markers_rising, 3);
+    }
+}
+
 TEST_F(PlotPage, FarOffZoomDrawsTheTrueLineAtOnce)
 {
     /* the diagonal y = x seen through a window a millionth wide: its
@@ -566,11 +690,63 @@ TEST_F(PlotPage, FarOffZoomDrawsTheTrueLineAtOnce)
         EXPECT_TRUE(hit) << "curve missing near (" << 80 + c << ", " << want << ")";
     }
 
-    /* a window a billion times narrower saturates the offsets: still drawn */
+    /* a window a billion times narrower puts the neighbours beyond 2^50
+     * pixels: the right half still heads for the top right corner */
     papers[0].xzmin = papers[0].yzmin = 200 - 1e-13;
     papers[0].xzmax = papers[0].yzmax = 200 + 1e-13;
     full_page(1, 0);
-    EXPECT_EQ(regen_flag, 1);
+    for (int c = 290; c <= 530; c += 20) {
+        int want = 10 + 399 - (int)std::lround(c * 399.0 / 533);
+        EXPECT_TRUE(white_near(80 + c, want)) << "no curve near (" << 80 + c << ", " << want << ")";
+    }
+
+    /* the same line with falling x is drawn whole: corner to corner */
+    std::reverse(xs.begin(), xs.end());
+    std::reverse(ys.begin(), ys.end());
+    set_points(0, xs, ys);
+    const double windows[][2] = {
+        {200 - 5e-7, 200 + 5e-7},
+        {200 - 1e-13, 200 + 1e-13},
+        {200.25, 200.25 + 1e-12}, /* no point inside: both ends 2^47 pixels off */
+    };
+    for (const auto &win : windows) {
+        papers[0].xzmin = papers[0].yzmin = win[0];
+        papers[0].xzmax = papers[0].yzmax = win[1];
+        full_page(1, 0);
+        expect_diagonal(("falling x, window from " + std::to_string(win[0])).c_str());
+    }
+}
+
+TEST_F(PlotPage, LinesThroughTheEndsOfTheDoubleRangeKeepTheirDirection)
+{
+    /* y = x / 2 from -1.7e308 to 1.7e308 in a window of the whole range:
+     * 1.7e308 - x0 overflows a double, which sent the line off flat. It
+     * enters at row 299.25 and leaves at row 99.75 of the frame. */
+    const double ends[][2] = {{-1.7e308, -0.85e308}, {1.7e308, 0.85e308}};
+    for (bool falling : {false, true}) {
+        SCOPED_TRACE(falling ? "falling x" : "rising x");
+        int a = falling ? 1 : 0;
+        set_points(0, {ends[a][0], ends[1 - a][0]}, {ends[a][1], ends[1 - a][1]});
+        papers[0].xzmin = papers[0].yzmin = -1e308;
+        papers[0].xzmax = papers[0].yzmax = 1e308;
+        full_page(1, 0);
+        for (int c = 3; c <= 530; c += 19) {
+            int want = 10 + (int)std::lround(299.25 - c * 199.5 / 533);
+            EXPECT_TRUE(white_near(80 + c, want))
+                << "no curve near (" << 80 + c << ", " << want << ")";
+        }
+    }
+
+    /* from the middle of the frame towards a point 1e300 away: it leaves
+     * the frame on the right edge at y = 75 */
+    set_points(0, {50, 1e300}, {50, 0.5e300});
+    papers[0].xzmin = papers[0].yzmin = 0;
+    papers[0].xzmax = papers[0].yzmax = 100;
+    full_page(1, 0);
+    for (int c = 270; c <= 530; c += 20) {
+        int want = 10 + 399 - (int)std::lround((50 + (c / 5.33 - 50) / 2) * 3.99);
+        EXPECT_TRUE(white_near(80 + c, want)) << "no curve near (" << 80 + c << ", " << want << ")";
+    }
 }
 
 TEST_F(PlotPage, NonFiniteValuesAndWindowEnds)

@@ -128,7 +128,6 @@ void PrintTo(const MessageCase &c, std::ostream *os)
 }
 
 const MessageCase message_cases[] = {
-    {"no file", {}, "curbo - Nici un fisier\n", "", 1},
     {"eleven names, refused before any is opened",
      {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"},
      "curbo - Prea multe fisiere\n",
@@ -195,6 +194,9 @@ TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
         {{"--keys"}, usage},
         {{"--keys", "Esc"}, usage},
         {{"--key", "Esc", out, "rampa.dat"}, usage},
+        {{out}, usage},
+        {{"--keys", "Esc", out}, usage},
+        {{scratch("bad.dat").string(), "rampa.dat"}, usage},
         {{"--keys", "x Escape", out, "rampa.dat"}, "curbo-shot: unknown key name \"Escape\"\n"},
         {{"--keys", "esc", out, "rampa.dat"}, "curbo-shot: unknown key name \"esc\"\n"},
         {{"--keys", "ENTER", out, "rampa.dat"}, "curbo-shot: unknown key name \"ENTER\"\n"},
@@ -281,6 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Shot, SameScreens, testing::ValuesIn(same_cases));
 struct GoldenCase {
     const char *golden;
     const char *keys;
+    std::vector<std::string> files = three;
 };
 
 void PrintTo(const GoldenCase &c, std::ostream *os)
@@ -297,6 +300,12 @@ const GoldenCase golden_cases[] = {
     {"cursor_zoomed", "x 2 Enter 6 Enter Down Enter Enter Enter c Right Right Ctrl+Right"},
     {"cursor_end_of_frame", "Right x 2 Enter 6 Enter Down Enter Enter Enter c Ctrl+Right "
                             "Ctrl+Right Ctrl+Right Ctrl+Right Right"},
+    // a phase portrait (x runs back) zoomed in is drawn whole, with markers
+    // all round, and the cursor walks over the points shown
+    {"phase_zoomed_cursor",
+     "x 0 Enter 1 Enter Down Enter Enter Enter y -1 Enter 1 Enter Down Enter Enter Enter "
+     "c Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right Right",
+     {"faza.dat", "rampa.dat"}},
 };
 
 class Goldens : public ShotTest, public testing::WithParamInterface<GoldenCase>
@@ -308,7 +317,7 @@ TEST_P(Goldens, MatchTheStoredPicture)
     const GoldenCase &c = GetParam();
     const fs::path got = scratch(std::string(c.golden) + ".png");
     const fs::path want = fs::path(GOLDEN_DIR) / (std::string(c.golden) + ".png");
-    Result r = shot(got.string(), c.keys, three);
+    Result r = shot(got.string(), c.keys, c.files);
     ASSERT_EQ(r.status, 0) << r.err;
     if (getenv("CURBO_SHOT_UPDATE") != nullptr) {
         fs::copy_file(got, want, fs::copy_options::overwrite_existing);
