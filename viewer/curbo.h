@@ -115,8 +115,8 @@ int16_t gr_prin_r(void);
 int16_t gr_save(void);
 int16_t gr_x_lim(void);
 int16_t gr_y_lim(void);
-int16_t xy_edit(int16_t wx, int16_t wy, double *min, double imin, double *max,
-                double imax, int16_t *nr_int, int16_t *tip, int16_t operation);
+int16_t xy_edit(int16_t wx, int16_t wy, double *min, double imin, double *max, double imax,
+                int16_t *nr_int, int16_t *tip, int16_t operation);
 int16_t x_to_log(void);
 int16_t x_to_lin(void);
 int16_t y_to_log(void);
@@ -126,6 +126,10 @@ void y_normalize(int16_t thispaper);
 
 /* WATCH: live reload and R */
 void watch_start(int16_t nrg, char *const *names);
+/* no watches from watch_start on: for curbo-shot, whose keys are all queued
+ * before it starts, so no change could show between them, and a process
+ * that closes an inotify descriptor waits for the kernel to let go of it */
+void watch_off(void);
 void watch_stop(void);
 int16_t watch_wait(void);
 int16_t gr_reread(void);

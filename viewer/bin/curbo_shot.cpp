@@ -226,6 +226,7 @@ int main(int argc, char **argv)
     std::vector<char *> args(argv + first, argv + argc + 1);
     args[0] = (char *)"curbo";
     headless_on_starved(on_starved);
+    watch_off();
     atexit(write_shot);
     return curbo_main((int)args.size() - 1, args.data());
 }
