@@ -1,6 +1,6 @@
 /* The portable core of the graphics layer: all drawing into the 640 x 480
  * indexed screen, the drawing state, saved images and the console calls.
- * Leans on the backend hooks of screen.h for opening, keys and time.
+ * Leans on the backend hooks of backend.h for opening, keys and time.
  *
  * Every pixel goes through a clip rectangle that never exceeds the screen,
  * and coordinates are widened to 64 bits before any offset is added, so no
@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend.h"
 #include "gfx.h"
-#include "screen.h"
 
 unsigned char screen[SCREEN_H][SCREEN_W];
 

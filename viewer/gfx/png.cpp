@@ -3,8 +3,8 @@
 #include <csetjmp>
 #include <png.h>
 
+#include "backend.h"
 #include "gfx.h"
-#include "screen.h"
 
 /* Four bits per pixel, no row filter and the fastest deflate level: a page is
  * mostly background, so this is small anyway and writing it costs a fraction

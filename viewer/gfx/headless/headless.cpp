@@ -6,9 +6,9 @@
 #include <poll.h>
 #include <vector>
 
+#include "backend.h"
 #include "gfx.h"
 #include "headless.h"
-#include "screen.h"
 
 static std::deque<unsigned char> keys;
 static void (*starved)(void);

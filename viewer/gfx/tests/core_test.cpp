@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "gfx.h"
 #include "headless.h"
-#include "screen.h"
 
 namespace
 {
