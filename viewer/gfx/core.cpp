@@ -7,7 +7,6 @@
  * argument can make the core write outside the screen's memory. */
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -548,18 +547,6 @@ void putimage(int left, int top, const void *bitmap, int op)
             }
         }
     }
-}
-
-int trunc_pixel(double v)
-{
-    const double limit = 1 << 30;
-    if (std::isnan(v))
-        return 0;
-    if (v >= limit)
-        return 1 << 30;
-    if (v <= -limit)
-        return -(1 << 30);
-    return (int)v;
 }
 
 /* console */
