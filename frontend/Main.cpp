@@ -5,6 +5,7 @@
 #include "Fisier.h"
 #include "decimal.h"
 #include "forms/Application.h"
+#include "forms/FileAccess.h"
 #include "forms/FloatFormat.h"
 #include "forms/MessageBox.h"
 #include "forms/Spawn.h"
@@ -14,10 +15,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 
 TForm1 *Form1 = nullptr;
@@ -34,6 +33,7 @@ static constexpr int LineCapacity = 511;   // characters of one line
 static constexpr int NumberCapacity = 255; // characters of the x or the y text
 static const QColor clRed(255, 0, 0), clGreen(0, 128, 0), clBlack(0, 0, 0), clWhite(255, 255, 255);
 static const char NoFile[] = "-no-file-";
+static constexpr int64_t MaxInputFileSize = 4 << 20; // far above any simulation input
 
 static const char TextCannotOpen[] = "Fisierul specificat nu poate fi deschis.";
 static const char TextReadError[] = "Eroare la citirea din fisier.";
@@ -106,21 +106,17 @@ static const char *ReadLines(int Fd, TPointList &Points)
 
 int TCurveData::ReadPoints(const char *Name)
 {
-    int Fd = open(Name, O_RDONLY | O_CLOEXEC);
-    struct stat Info;
-    if (Fd >= 0 && (fstat(Fd, &Info) != 0 || S_ISDIR(Info.st_mode))) {
-        close(Fd);
-        Fd = -1;
-    }
+    int Error;
+    int Fd = FileOpenRead(Name, NoSizeLimit, Error);
     if (Fd < 0) {
         ErrorBox(TextCannotOpen);
         return -1;
     }
     TPointList Points;
-    const char *Error = ReadLines(Fd, Points);
-    close(Fd);
-    if (Error) {
-        ErrorBox(Error);
+    const char *Failure = ReadLines(Fd, Points);
+    FileClose(Fd);
+    if (Failure) {
+        ErrorBox(Failure);
         return -1;
     }
     std::memcpy(X, Points.X, sizeof X);
@@ -154,6 +150,12 @@ int32_t TCurveData::ValueToPixel(int32_t P, int32_t Q, double A, double B, doubl
     double R;
     if (A == B) { // every value the same: put them in the middle
         R = (double(P) + double(Q)) / 2;
+    } else if (std::isfinite(A) && std::isfinite(B) && std::isinf(B - A)) {
+        // A range wider than the largest double: scaled by its halves, which
+        // never overflow, so the points are drawn where they lie.
+        double K = (double(Q) - double(P)) / (B / 2 - A / 2);
+        double O = Q - B / 2 * K;
+        R = K * (V / 2) + O;
     } else {
         double K = (double(Q) - double(P)) / (B - A);
         double O = Q - B * K;
@@ -303,7 +305,7 @@ void TForm1::Button1Click(TObject *)
         return;
     StoreBareName(InputFileName, OpenDialog1->FileName);
     Form2->SetCaption(QFile::decodeName(InputFileName));
-    Form2->Memo1->LoadFromFile(InputFileName);
+    Form2->Memo1->LoadFromFile(InputFileName, MaxInputFileSize);
     Form2->Show();
     Form2->BringToFront();
 }

@@ -2,7 +2,9 @@
  * integrates a damped, driven oscillator  m x'' + c x' + k x = F cos(w t)
  * with fixed-step RK4, and writes the displacement, the velocity and the
  * phase portrait as point-list files (x,y CR LF) into the current directory.
- * Numbers are read and written with <charconv>, whatever the locale. */
+ * Numbers are read and written with <charconv>, whatever the locale. A run
+ * writes its three results to fresh temporary files and renames them into
+ * place only when all three are complete. */
 #include "options.h"
 
 #include <cerrno>
@@ -14,11 +16,17 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
 constexpr int MAX_POINTS = 400;
-constexpr double MAX_STEPS = 1e7; // keeps a run within seconds
+constexpr double MAX_STEPS = 1e7;    // keeps a run within seconds
+constexpr off_t MAX_INPUT = 1 << 20; // far above any parameter file
 
 enum Kind { ANY, POSITIVE, NON_NEGATIVE, POINT_COUNT };
 
@@ -58,6 +66,30 @@ const char *expected(Kind kind)
     }
 }
 
+// A text of the input as a message shows it: control bytes and the backslash
+// escaped, so that the message stays one line and shows the text whole.
+std::string shown(std::string_view text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 0x20 || c == 0x7f) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else
+            out += (char)c;
+    }
+    return out;
+}
+
 std::string_view trim(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -69,8 +101,11 @@ std::string_view trim(std::string_view s)
 
 bool parse_value(std::string_view text, Kind kind, double *out)
 {
-    if (!text.empty() && text.front() == '+')
+    if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
+            return false; // from_chars would read "+-5" as -5
+    }
     const char *end = text.data() + text.size();
     if (kind == POINT_COUNT) {
         int n = 0;
@@ -90,27 +125,58 @@ bool parse_value(std::string_view text, Kind kind, double *out)
     return true;
 }
 
-// Reads the whole parameter file; prints its own message and returns false
-// on the first fault.
-bool read_params(const char *name)
+// The whole input file into text; false after its message. A pipe or a
+// device would keep the run waiting or reading without end, so only a
+// regular file of at most MAX_INPUT bytes is taken, and it is opened
+// without waiting for a writer.
+bool read_input(const char *path, const char *name, std::string *text)
 {
-    FILE *f = std::fopen(name, "rb");
-    if (!f) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         std::fprintf(stderr, "Ruvo - %s: %s\n", name, std::strerror(errno));
         return false;
     }
-    std::string text;
+    struct stat st;
+    int err = 0;
+    const char *why = nullptr;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        why = "nu este un fisier obisnuit";
+    else if (st.st_size > MAX_INPUT)
+        why = "fisierul este mai mare de 1 MiB";
     char block[4096];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0)
-        text.append(block, got);
-    bool failed = std::ferror(f);
-    int err = errno;
-    std::fclose(f);
-    if (failed) {
-        std::fprintf(stderr, "Ruvo - %s: %s\n", name, std::strerror(err));
+    while (!err && !why) {
+        ssize_t got = read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            err = errno;
+        if (got <= 0)
+            break;
+        text->append(block, (size_t)got);
+        if (text->size() > (size_t)MAX_INPUT) // also a file that grows while read
+            why = "fisierul este mai mare de 1 MiB";
+    }
+    close(fd);
+    if (err || why) {
+        std::fprintf(stderr, "Ruvo - %s: %s\n", name, why ? why : std::strerror(err));
         return false;
     }
+    return true;
+}
+
+// Reads the whole parameter file; prints its own message and returns false
+// on the first fault.
+bool read_params(const char *path)
+{
+    const std::string shown_name = shown(path);
+    const char *name = shown_name.c_str();
+    std::string text;
+    if (!read_input(path, name, &text))
+        return false;
 
     std::string_view rest = text;
     for (int lineno = 1; !rest.empty(); lineno++) {
@@ -135,7 +201,7 @@ bool read_params(const char *name)
                 p = &q;
         if (!p) {
             std::fprintf(stderr, "Ruvo - %s, linia %d: parametru necunoscut \"%s\"\n", name, lineno,
-                         key.c_str());
+                         shown(key).c_str());
             return false;
         }
         if (p->seen) {
@@ -147,7 +213,7 @@ bool read_params(const char *name)
             std::fprintf(stderr,
                          "Ruvo - %s, linia %d: valoare eronata \"%s\" pentru \"%s\" "
                          "(se asteapta %s)\n",
-                         name, lineno, value.c_str(), p->key, expected(p->kind));
+                         name, lineno, shown(value).c_str(), p->key, expected(p->kind));
             return false;
         }
         p->seen = true;
@@ -188,41 +254,92 @@ void put_number(std::string &out, double v)
     out.append(buf, end);
 }
 
-bool write_points(const std::string &name, const std::vector<double> &xs,
-                  const std::vector<double> &ys)
+struct Result {
+    std::string name;      // where it goes
+    std::string temporary; // where it is written first; empty until made
+    const std::vector<double> *xs, *ys;
+};
+
+void report_write_error(const Result &r, int err)
+{
+    std::fprintf(stderr, "Ruvo - %s: %s\n", shown(r.name).c_str(), std::strerror(err));
+}
+
+// Writes r's points to a temporary file of a unique name made afresh in the
+// current directory (never a file already there, never through a link),
+// synced to the disk; false after the message.
+bool write_temporary(Result &r, mode_t mode)
 {
     std::string text;
-    for (size_t i = 0; i < xs.size(); i++) {
-        put_number(text, xs[i]);
+    for (size_t i = 0; i < r.xs->size(); i++) {
+        put_number(text, (*r.xs)[i]);
         text += ',';
-        put_number(text, ys[i]);
+        put_number(text, (*r.ys)[i]);
         text += "\r\n";
     }
-    // Through a temporary file, so that a failed write never leaves a
-    // truncated result where a reader would take it for complete.
-    std::string tmp = name + ".tmp";
-    FILE *f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "Ruvo - %s: %s\n", tmp.c_str(), std::strerror(errno));
+    char name[] = ".Ruvo.exe.XXXXXX";
+    int fd = mkostemp(name, O_CLOEXEC);
+    if (fd < 0) {
+        report_write_error(r, errno);
         return false;
     }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    int err = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
+    r.temporary = name;
+    int err = fchmod(fd, mode) == 0 ? 0 : errno;
+    for (size_t at = 0; !err && at < text.size();) {
+        ssize_t put = write(fd, text.data() + at, text.size() - at);
+        if (put > 0)
+            at += (size_t)put;
+        else if (put == 0 || errno != EINTR)
+            err = put == 0 ? ENOSPC : errno;
+    }
+    if (!err && fsync(fd) != 0)
         err = errno;
-    }
-    if (ok && std::rename(tmp.c_str(), name.c_str()) != 0) {
-        ok = false;
+    if (close(fd) != 0 && !err)
         err = errno;
+    if (err)
+        report_write_error(r, err);
+    return !err;
+}
+
+// Puts the results in place only when every one of them is complete, so that
+// a run that fails leaves the set of the previous run whole. The renames are
+// done under a lock on the folder, so that runs side by side leave the set
+// of one run, not a mixture.
+bool write_results(std::vector<Result> &results)
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    bool ok = true;
+    for (Result &r : results)
+        if (!(ok = write_temporary(r, 0666 & ~mask)))
+            break;
+    int folder = ok ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (folder >= 0)
+        flock(folder, LOCK_EX);
+    // a folder in a result's place would stop the renames halfway
+    struct stat st;
+    for (const Result &r : results)
+        if (ok && lstat(r.name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            report_write_error(r, EISDIR);
+            ok = false;
+        }
+    for (Result &r : results) {
+        if (ok && std::rename(r.temporary.c_str(), r.name.c_str()) != 0) {
+            report_write_error(r, errno);
+            ok = false;
+        }
+        if (ok)
+            r.temporary.clear();
     }
-    if (!ok) {
-        std::fprintf(stderr, "Ruvo - %s: %s\n", name.c_str(), std::strerror(err));
-        std::remove(tmp.c_str());
-        return false;
-    }
-    std::printf("Ruvo - am scris %s (%zu puncte)\n", name.c_str(), xs.size());
-    return true;
+    if (folder >= 0)
+        close(folder); // and the lock with it
+    for (const Result &r : results)
+        if (!r.temporary.empty())
+            unlink(r.temporary.c_str());
+    if (ok)
+        for (const Result &r : results)
+            std::printf("Ruvo - am scris %s (%zu puncte)\n", shown(r.name).c_str(), r.xs->size());
+    return ok;
 }
 
 // The results are named after the input file without its folder and its
@@ -238,6 +355,21 @@ std::string stem_of(const char *name)
 }
 
 } // namespace
+
+// The fewest equal steps no longer than pas that make up one interval. The
+// count is checked with the same division that gives the step, so that an
+// interval of a whole number of steps is not taken for one step more.
+static double steps_per_interval(double interval, double pas)
+{
+    double steps = std::ceil(interval / pas);
+    if (steps > 2 * MAX_STEPS)
+        return steps; // refused anyway
+    while (steps > 1 && interval / (steps - 1) <= pas)
+        steps--;
+    while (interval / steps > pas)
+        steps++;
+    return steps;
+}
 
 static const char help[] =
     "Folosire: Ruvo.exe [--] fisier_de_intrare\n"
@@ -259,14 +391,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Ruvo - folosire: Ruvo.exe fisier_de_intrare\n");
         return 1;
     }
-    const char *input = argv[1];
-    if (!read_params(input))
+    const char *path = argv[1];
+    if (!read_params(path))
         return 1;
+    const std::string shown_input = shown(path);
+    const char *input = shown_input.c_str();
 
     int n = (int)params[PUNCTE].value;
     double T = params[DURATA].value;
     double interval = T / (n - 1);
-    double substeps = std::ceil(interval / params[PAS].value);
+    if (interval == 0) { // every point would lie at t = 0
+        std::fprintf(stderr, "Ruvo - %s: durata prea mica: intervalul dintre puncte este 0\n",
+                     input);
+        return 1;
+    }
+    double substeps = steps_per_interval(interval, params[PAS].value);
     if (substeps * (n - 1) > MAX_STEPS) {
         std::fprintf(stderr, "Ruvo - %s: prea multi pasi de integrare (durata/pas peste %.0f)\n",
                      input, MAX_STEPS);
@@ -290,9 +429,9 @@ int main(int argc, char **argv)
             s = rk4_step(t[i] + j * h, s, h);
     }
 
-    std::string stem = stem_of(input);
-    if (!write_points(stem + "_x.dat", t, x) || !write_points(stem + "_v.dat", t, v) ||
-        !write_points(stem + "_faza.dat", x, v))
-        return 1;
-    return 0;
+    std::string stem = stem_of(path);
+    std::vector<Result> results = {{stem + "_x.dat", "", &t, &x},
+                                   {stem + "_v.dat", "", &t, &v},
+                                   {stem + "_faza.dat", "", &x, &v}};
+    return write_results(results) ? 0 : 1;
 }

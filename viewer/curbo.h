@@ -133,6 +133,10 @@ void y_normalize(int16_t thispaper);
 
 /* WATCH: live reload and R */
 void watch_start(int16_t nrg, char *const *names);
+/* no watches from watch_start on: for curbo-shot, whose keys are all queued
+ * before it starts, so no change could show between them, and a process
+ * that closes an inotify descriptor waits for the kernel to let go of it */
+void watch_off(void);
 void watch_stop(void);
 int16_t watch_wait(void);
 int16_t gr_reread(void);

@@ -35,7 +35,7 @@ static enum token_end read_token(FILE *f, bool cr_ends, int *len)
 {
     int n = 0;
     for (;;) {
-        int c = getc(f);
+        int c = getc_unlocked(f); /* one thread: no lock around each byte */
         if (c == EOF)
             return ferror(f) ? TOKEN_ERROR : TOKEN_EOF;
         if (n == 0 && leading_space(c, cr_ends))

@@ -43,6 +43,7 @@ typedef struct {
 } watched;
 
 static int inotify_fd = -1;
+static bool watching = true; /* watch_off() turns it off */
 static watched files[2 * MAXGRAPHS];
 static int16_t files_nb;
 static char *const *file_names; /* the names as given, one per graph */
@@ -99,7 +100,7 @@ void watch_start(int16_t nrg, char *const *names)
     watch_stop();
     file_names = names;
     graphs_nb = nrg;
-    inotify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    inotify_fd = watching ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
     for (int16_t i = 0; i < nrg; i++) {
         struct stat st;
         pending[i] = false;
@@ -118,6 +119,11 @@ void watch_start(int16_t nrg, char *const *names)
         }
     }
     add_watches();
+}
+
+void watch_off(void)
+{
+    watching = false;
 }
 
 void watch_stop(void)

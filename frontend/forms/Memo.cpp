@@ -2,6 +2,7 @@
 #include "Memo.h"
 
 #include "Application.h"
+#include "FileAccess.h"
 #include "TextDecode.h"
 
 #include <QFile>
@@ -29,16 +30,23 @@ void TMemo::SetLines(const QStringList &Lines)
     setPlainText(Lines.join(QLatin1Char('\n')));
 }
 
-void TMemo::LoadFromFile(const char *FileName)
+void TMemo::LoadFromFile(const char *FileName, int64_t MaxSize)
 {
-    QFile File(QFile::decodeName(FileName));
-    if (!File.open(QIODevice::ReadOnly))
+    int Error;
+    int Handle = FileOpenRead(FileName, MaxSize, Error);
+    if (Handle < 0)
         throw std::runtime_error("Fisierul \"" + std::string(FileName) +
-                                 "\" nu poate fi incarcat: " + File.errorString().toStdString());
-    QByteArray Bytes = File.readAll();
+                                 "\" nu poate fi incarcat: " + FileErrorText(Error).toStdString());
+    QFile File;
+    File.open(Handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    QByteArray Bytes = File.read(MaxSize + 1); // one byte more tells a file that grew
     if (File.error() != QFileDevice::NoError)
         throw std::runtime_error("Fisierul \"" + std::string(FileName) +
                                  "\" nu poate fi citit: " + File.errorString().toStdString());
+    if (Bytes.size() > MaxSize)
+        throw std::runtime_error(
+            "Fisierul \"" + std::string(FileName) +
+            "\" nu poate fi incarcat: " + FileErrorText(feTooLarge).toStdString());
     QString Text = DecodeText(Bytes);
     Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

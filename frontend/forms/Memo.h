@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
+#include <cstdint>
+
 enum TScrollStyle { ssNone, ssVertical };
 
 class TMemo : public QPlainTextEdit
@@ -17,9 +19,10 @@ class TMemo : public QPlainTextEdit
 
     void SetScrollBars(TScrollStyle ScrollBars);
     void SetLines(const QStringList &Lines);
-    // Replaces the text with the file's; an unreadable file throws and
+    // Replaces the text with the file's; a file that cannot be read, is no
+    // regular file or holds more than MaxSize bytes throws at once and
     // leaves the text as it was.
-    void LoadFromFile(const char *FileName);
+    void LoadFromFile(const char *FileName, int64_t MaxSize);
     void DestroyCaret();
 
     TMouseEvent OnMouseDown;

@@ -1,6 +1,8 @@
 // Open-file dialog on QFileDialog.
 #include "OpenDialog.h"
 
+#include "FileAccess.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -36,7 +38,7 @@ bool TOpenDialog::Execute()
     if (DialogHook) {
         if (!DialogHook(*this))
             return false;
-        QDir::setCurrent(QFileInfo(FileName).absolutePath());
+        SetCurrentDir(QFileInfo(FileName).absolutePath());
         return true;
     }
     QFileDialog Dialog(qobject_cast<QWidget *>(parent()), Title);
@@ -50,6 +52,6 @@ bool TOpenDialog::Execute()
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
         return false;
     FileName = Dialog.selectedFiles().constFirst();
-    QDir::setCurrent(QFileInfo(FileName).absolutePath());
+    SetCurrentDir(QFileInfo(FileName).absolutePath());
     return true;
 }

@@ -1,6 +1,8 @@
 // Process start on posix_spawn, which reports a failed exec as its result.
 #include "Spawn.h"
 
+#include "FileAccess.h"
+
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +11,9 @@ extern char **environ;
 
 int SpawnWait(const char *Path, char *const Argv[])
 {
+    if (Path[0] != '/')
+        if (int Error = EnterCurrentDir())
+            return Error;
     pid_t Child;
     int Error = posix_spawn(&Child, Path, nullptr, nullptr, Argv, environ);
     if (Error != 0)

@@ -4,5 +4,7 @@
 // Starts the program file Path (no search path) with the argument list Argv
 // (ending with a null pointer), inheriting environment, current directory
 // and open descriptors, and waits until it ends. Returns 0 once it has run,
-// whatever its exit status, or the error code of a failed start.
+// whatever its exit status, or the error code of a failed start. A Path
+// without a folder is looked up in the folder the open dialog set last
+// (FileAccess.h), and fails to start when that cannot be entered.
 int SpawnWait(const char *Path, char *const Argv[]);

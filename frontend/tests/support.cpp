@@ -1,6 +1,7 @@
 // Helpers of the Graph tests.
 #include "support.h"
 
+#include "forms/FileAccess.h"
 #include "forms/MessageBox.h"
 
 #include <QAbstractItemView>
@@ -94,7 +95,7 @@ void GraphTest::SetUp()
     ASSERT_TRUE(Scratch.isValid());
     Folder = QDir(Scratch.path()).canonicalPath();
     StartFolder = QDir::currentPath();
-    QDir::setCurrent(Folder);
+    SetCurrentDir(Folder); // also forgets a folder a test could not enter
     QLocale::setDefault(QLocale::c());
     std::memset(&Curve, 0, sizeof Curve);
     CursorPixelX = CursorPixelY = CursorIndex = 0;
@@ -110,7 +111,7 @@ void GraphTest::TearDown()
     delete Form1;
     Form1 = nullptr;
     Form2 = nullptr;
-    QDir::setCurrent(StartFolder);
+    SetCurrentDir(StartFolder);
 }
 
 void GraphTest::ShowWithPaintBox(int Width, int Height)

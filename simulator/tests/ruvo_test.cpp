@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace
 {
@@ -233,7 +235,7 @@ TEST_F(RuvoTest, WritesTheRequestedNumberOfPoints)
 
 struct Bad {
     const char *what;
-    const char *content; // nullptr: no input file at all
+    std::optional<std::string> content; // none: no input file at all
     std::vector<std::string> args;
     const char *message;
 };
@@ -241,8 +243,8 @@ struct Bad {
 const Bad bads[] = {
     {"no argument", "", {}, "Ruvo - folosire: Ruvo.exe fisier_de_intrare\n"},
     {"two arguments", "", {"in.dat", "in.dat"}, "Ruvo - folosire: Ruvo.exe fisier_de_intrare\n"},
-    {"missing file", nullptr, {"in.dat"}, "Ruvo - in.dat: No such file or directory\n"},
-    {"a directory", nullptr, {"."}, "Ruvo - .: Is a directory\n"},
+    {"missing file", std::nullopt, {"in.dat"}, "Ruvo - in.dat: No such file or directory\n"},
+    {"a directory", std::nullopt, {"."}, "Ruvo - .: Is a directory\n"},
     {"no equals sign",
      "masa=2\n\nrigiditate 3\n",
      {"in.dat"},
@@ -305,10 +307,35 @@ const Bad bads[] = {
      {"in.dat"},
      "Ruvo - in.dat, linia 1: valoare eronata \"100.5\" pentru \"puncte\" "
      "(se asteapta un intreg intre 2 si 400)\n"},
+    {"two signs",
+     "x0=+-5\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"+-5\" pentru \"x0\" (se asteapta un numar)\n"},
+    {"control bytes in a value, shown escaped and whole",
+     "x0=1\r2\\3\t\0end\n"s,
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"1\\r2\\\\3\\t\\x00end\" pentru \"x0\" "
+     "(se asteapta un numar)\n"},
+    {"a NUL byte in a name",
+     "ma\0sa=1\n"s,
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: parametru necunoscut \"ma\\x00sa\"\n"},
+    {"a newline in the file's name",
+     std::nullopt,
+     {"in\n.dat"},
+     "Ruvo - in\\n.dat: No such file or directory\n"},
     {"step far too small",
      "durata=1000\npas=1e-6\n",
      {"in.dat"},
      "Ruvo - in.dat: prea multi pasi de integrare (durata/pas peste 10000000)\n"},
+    {"one step over the bound",
+     "puncte=2\ndurata=100000.01\npas=0.01\n",
+     {"in.dat"},
+     "Ruvo - in.dat: prea multi pasi de integrare (durata/pas peste 10000000)\n"},
+    {"a run so short that every point lies at t = 0",
+     "durata=1e-323\n",
+     {"in.dat"},
+     "Ruvo - in.dat: durata prea mica: intervalul dintre puncte este 0\n"},
     {"diverging run",
      "rigiditate=1e300\npas=1\ndurata=400\n",
      {"in.dat"},
@@ -319,7 +346,7 @@ TEST_F(RuvoTest, BadInputEndsWithStatusOneAndWritesNothing)
 {
     for (const Bad &b : bads) {
         if (b.content)
-            spit(dir / "in.dat", b.content);
+            spit(dir / "in.dat", *b.content);
         std::vector<std::string> before = files();
         Outcome r = run(b.args);
         EXPECT_EQ(r.status, 1) << b.what;
@@ -329,8 +356,8 @@ TEST_F(RuvoTest, BadInputEndsWithStatusOneAndWritesNothing)
     }
 }
 
-// A result that cannot take its place leaves no temporary file behind, and
-// the results written before it stay whole.
+// A result that cannot take its place fails the run before any result is
+// put in place, and leaves no temporary file behind.
 TEST_F(RuvoTest, AFailedWriteLeavesNoPartialResult)
 {
     spit(dir / "in.dat", "puncte=10\n");
@@ -338,10 +365,26 @@ TEST_F(RuvoTest, AFailedWriteLeavesNoPartialResult)
     Outcome r = run({"in.dat"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Ruvo - in_v.dat: Is a directory\n");
-    EXPECT_EQ(files(), (std::vector<std::string>{"in.dat", "in_v.dat", "in_x.dat"}));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.dat", "in_v.dat"}));
+}
+
+// Runs at the edges of what is accepted: exactly the largest number of
+// steps, and a name whose longest result just fits a file name.
+TEST_F(RuvoTest, RunsAtTheEdgesOfTheBounds)
+{
+    spit(dir / "in.dat", "puncte=2\namortizare=0\ndurata=100000\npas=0.01\n");
+    Outcome r = run({"in.dat"});
+    ASSERT_EQ(r.status, 0) << "exactly 10000000 steps: " << r.err;
     Points xs;
     expect_readable(dir / "in_x.dat", &xs);
-    EXPECT_EQ(xs.size(), 10u);
+    EXPECT_EQ(xs.back().first, 100000);
+
+    const std::string stem(255 - std::string("_faza.dat").size(), 's');
+    spit(dir / (stem + ".dat"), "puncte=5\n");
+    r = run({stem + ".dat"});
+    ASSERT_EQ(r.status, 0) << "a name of 255 characters: " << r.err;
+    expect_readable(dir / (stem + "_faza.dat"));
 }
 
 } // namespace

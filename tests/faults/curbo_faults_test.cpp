@@ -1,13 +1,18 @@
 // curbo on files that fight back, run as curbo-shot runs it: each ends at
 // once with curbo's own message or its documented result, in bounded
-// memory, never with a hang or a crash.
+// memory, never with a hang or a crash. And curbo-shot's own output: never
+// written over a data file, never left cut.
 #include "faults.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,6 +166,80 @@ TEST(CurboFaults, BadFilesBeforeAGoodOne)
     EXPECT_EQ(r.err, Waiting + dir.file("gone.dat") + ": " + strerror(ENOENT) + "\n" + folder +
                          ": " + strerror(EISDIR) + "\n/proc/self/mem: " + strerror(EIO) + "\n" +
                          digits_name + ": numar prea lung (peste 24 de caractere)\n");
+}
+
+} // namespace
+
+namespace
+{
+
+const std::string Usage = "usage: curbo-shot [--keys \"KEYS\"] OUT.png FILE...\n";
+
+struct NoShot {
+    const char *what;
+    std::vector<std::string> args; // after the program's name, in the scratch folder
+    std::string err;
+};
+
+// A command line that is no proper run ends with status 2 before anything
+// is written: the data files stay as they were and no file is added.
+TEST(CurboShotFaults, AnOutThatIsNoPictureIsNeverWritten)
+{
+    const std::string refused = " exista si nu este o imagine PNG; nu scriu peste el\n";
+    const NoShot cases[] = {
+        {"one data file and nothing else", {"run.dat"}, Usage},
+        {"two data files", {"run.dat", "b.dat"}, Usage},
+        {"keys and one data file", {"--keys", "Esc", "run.dat"}, Usage},
+        {"a picture and no file", {"new.png"}, Usage},
+        {"a data file named as a picture", {"run.png", "b.dat"}, "curbo-shot: run.png" + refused},
+        {"a folder named as a picture",
+         {"folder.png", "b.dat"},
+         "curbo-shot: folder.png" + refused},
+        {"a link named as a picture", {"link.png", "b.dat"}, "curbo-shot: link.png" + refused},
+    };
+    const std::string data = "1,2\r\n3,4\r\n";
+    for (const NoShot &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        for (const char *name : {"run.dat", "b.dat", "run.png"})
+            write_file(dir.file(name), data);
+        ASSERT_EQ(mkdir(dir.file("folder.png").c_str(), 0700), 0);
+        std::filesystem::create_symlink("run.dat", dir.file("link.png"));
+        const std::vector<std::string> before = names_in(dir);
+        std::vector<std::string> argv{CURBO_SHOT};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        RunResult r = run(argv, dir.path());
+        ASSERT_TRUE(r.exited) << describe(r);
+        EXPECT_EQ(r.status, 2) << describe(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(names_in(dir), before) << "a file was added";
+        for (const char *name : {"run.dat", "b.dat", "run.png"})
+            EXPECT_EQ(slurp(dir.file(name)), data) << name << " was written over";
+    }
+}
+
+// A picture that cannot be written whole leaves the one before it whole,
+// when the disk fills up and when the run is killed while it writes.
+TEST(CurboShotFaults, AFailedOrKilledWriteLeavesTheOldPicture)
+{
+    for (const WriteCut &cut : write_cuts) {
+        SCOPED_TRACE(cut.what);
+        ScratchDir dir;
+        write_file(dir.file("a.dat"), "1,2\r\n3,4\r\n");
+        write_file(dir.file("b.dat"), numbered_lines(400));
+        ASSERT_EQ(run({CURBO_SHOT, "shot.png", "a.dat"}, dir.path()).status, 0);
+        const std::string old_picture = slurp(dir.file("shot.png"));
+        RunResult r = run_cut(cut, 1000, {CURBO_SHOT, "shot.png", "b.dat"}, dir.path());
+        if (cut.killed) {
+            EXPECT_TRUE(!r.exited && r.status == SIGXFSZ) << describe(r);
+        } else {
+            EXPECT_TRUE(r.exited && r.status == 2) << describe(r);
+            EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a.dat", "b.dat", "shot.png"}))
+                << "a temporary was left behind";
+        }
+        EXPECT_TRUE(slurp(dir.file("shot.png")) == old_picture) << "the old picture was cut";
+    }
 }
 
 } // namespace

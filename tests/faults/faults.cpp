@@ -1,6 +1,7 @@
 // Helpers of the fault tests.
 #include "faults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -98,6 +99,46 @@ void StreamedFile::feed()
     close(fd);
 }
 
+UnfedPipe::UnfedPipe(const std::string &path) : Path(path)
+{
+    if (mkfifo(path.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make the pipe " + path + ": " + strerror(errno));
+    Guard = std::thread(&UnfedPipe::guard, this);
+}
+
+UnfedPipe::~UnfedPipe()
+{
+    was_needed();
+}
+
+bool UnfedPipe::was_needed()
+{
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        Stop = true;
+    }
+    Stopped.notify_all();
+    if (Guard.joinable())
+        Guard.join();
+    return Needed;
+}
+
+void UnfedPipe::guard()
+{
+    std::unique_lock<std::mutex> hold(Lock);
+    if (Stopped.wait_for(hold, std::chrono::seconds(10), [this] { return Stop; }))
+        return;
+    Needed = true;
+    // a reader waits in open for a writer, a writer for a reader: both ends
+    // at once free either, and closing them gives a reader its end of file
+    while (!Stop) {
+        int fd = open(Path.c_str(), O_RDWR | O_NONBLOCK);
+        Stopped.wait_for(hold, std::chrono::milliseconds(50));
+        if (fd >= 0)
+            close(fd);
+    }
+}
+
 Filler digits()
 {
     auto next = std::make_shared<int>(0);
@@ -129,7 +170,16 @@ uint64_t bytes_read_so_far()
     throw std::runtime_error("no rchar in /proc/self/io");
 }
 
-static std::string slurp(const std::string &path)
+std::vector<std::string> names_in(const ScratchDir &dir)
+{
+    std::vector<std::string> all;
+    for (const auto &e : std::filesystem::directory_iterator(dir.path()))
+        all.push_back(e.path().filename().string());
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+std::string slurp(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -138,6 +188,27 @@ static std::string slurp(const std::string &path)
 }
 
 RunResult run(const std::vector<std::string> &argv, const std::string &cwd)
+{
+    return finish(start(argv, cwd));
+}
+
+const WriteCut write_cuts[2] = {
+    {"the disk fills up", false},
+    {"the program is killed", true},
+};
+
+RunResult run_cut(const WriteCut &cut, uint64_t limit, const std::vector<std::string> &argv,
+                  const std::string &cwd)
+{
+    std::vector<std::string> limited{"/usr/bin/prlimit", "--fsize=" + std::to_string(limit)};
+    limited.insert(limited.end(), argv.begin(), argv.end());
+    signal(SIGXFSZ, cut.killed ? SIG_DFL : SIG_IGN); // inherited by prlimit and the program
+    RunResult r = run(limited, cwd);
+    signal(SIGXFSZ, SIG_DFL);
+    return r;
+}
+
+Started start(const std::vector<std::string> &argv, const std::string &cwd)
 {
     char tmpl[] = "/tmp/velmora_run.XXXXXX";
     if (!mkdtemp(tmpl))
@@ -154,21 +225,27 @@ RunResult run(const std::vector<std::string> &argv, const std::string &cwd)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
 
-    RunResult r;
     pid_t pid;
     int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0)
         throw std::runtime_error(argv[0] + ": " + strerror(failed));
+    return {pid, tmpl};
+}
+
+RunResult finish(const Started &child)
+{
+    const std::string out = child.output_dir + "/out", err = child.output_dir + "/err";
+    RunResult r;
     int status;
     struct rusage usage;
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (wait4(child.pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     r.exited = WIFEXITED(status);
     r.status = r.exited ? WEXITSTATUS(status) : WTERMSIG(status);
     r.peak_kib = usage.ru_maxrss;
     r.out = slurp(out);
     r.err = slurp(err);
-    std::filesystem::remove_all(tmpl);
+    std::filesystem::remove_all(child.output_dir);
     return r;
 }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +36,10 @@ class ScratchDir
 
 // Writes bytes to a file; returns its path.
 std::string write_file(const std::string &path, const std::string &bytes);
+// A file's bytes, empty when it cannot be read.
+std::string slurp(const std::string &path);
+// The names in the folder, hidden ones included, sorted.
+std::vector<std::string> names_in(const ScratchDir &dir);
 
 // Makes path a file of size bytes: head, then a hole that reads as NUL bytes.
 void sparse_file(const std::string &path, const std::string &head, uint64_t size);
@@ -63,6 +69,28 @@ class StreamedFile
     std::thread Writer;
 };
 
+// A named pipe at path that nobody feeds. A program that waits on it (an
+// open or a read that never returns) is set free after ten seconds, when
+// the guard starts opening both ends and closing them again, so that a test
+// of it fails rather than hangs.
+class UnfedPipe
+{
+  public:
+    explicit UnfedPipe(const std::string &path);
+    ~UnfedPipe();
+    // Stops the guard; true when it had to set a waiting program free.
+    bool was_needed();
+
+  private:
+    void guard();
+    std::string Path;
+    std::mutex Lock;
+    std::condition_variable Stopped;
+    bool Stop = false;
+    bool Needed = false;
+    std::thread Guard;
+};
+
 // Fillers: the digits 0 to 9 over and over; and bytes of a fixed
 // pseudo-random sequence.
 Filler digits();
@@ -80,3 +108,23 @@ struct RunResult {
 
 // Runs argv[0] with the arguments, in folder cwd, to its end.
 RunResult run(const std::vector<std::string> &argv, const std::string &cwd);
+
+// A limit on the size of the files a program writes stands in for a disk
+// that fills up (the write fails with EFBIG) or for a program killed while
+// it writes (by SIGXFSZ).
+struct WriteCut {
+    const char *what;
+    bool killed;
+};
+extern const WriteCut write_cuts[2];
+// Runs the program as run does, with files limited to limit bytes.
+RunResult run_cut(const WriteCut &cut, uint64_t limit, const std::vector<std::string> &argv,
+                  const std::string &cwd);
+
+// The same in two halves, to run several programs at once.
+struct Started {
+    int pid;
+    std::string output_dir;
+};
+Started start(const std::vector<std::string> &argv, const std::string &cwd);
+RunResult finish(const Started &child);

@@ -1,12 +1,17 @@
 /* curbo-shot: runs curbo on the headless screen, types a key script and
  * writes the 640 x 480 screen as a PNG, either when the program next waits
  * for a key and none is left, or when it ends. curbo's own messages and
- * exit statuses pass through unchanged; this tool's own errors end with 2. */
+ * exit statuses pass through unchanged; this tool's own errors end with 2.
+ * The picture goes to a temporary file beside OUT and is renamed over it
+ * when complete; OUT must be named as a PNG and may only replace a PNG. */
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -126,10 +131,72 @@ static void push_keys(const char *script)
     }
 }
 
-/* at the program's end, whichever way it ends */
+/* A typo among the names (the data file first, or no OUT at all) must not
+ * turn a data file into a picture: OUT ends in .png, and what is there
+ * already under that name is a regular file holding a PNG. */
+static void check_out(const char *path)
+{
+    size_t n = strlen(path);
+    if (n < 4 || strcasecmp(path + n - 4, ".png") != 0)
+        usage();
+    struct stat st;
+    if (lstat(path, &st) != 0)
+        return; /* a new file */
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    unsigned char head[8] = {0};
+    bool png = false;
+    if (S_ISREG(st.st_mode)) {
+        int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            perror(path);
+            exit(2);
+        }
+        png = read(fd, head, sizeof head) == (ssize_t)sizeof head &&
+              memcmp(head, signature, sizeof head) == 0;
+        close(fd);
+    }
+    if (!png) {
+        fprintf(stderr, "curbo-shot: %s exista si nu este o imagine PNG; nu scriu peste el\n",
+                path);
+        exit(2);
+    }
+}
+
+/* at the program's end, whichever way it ends: the whole picture into a
+ * new file of a unique name in OUT's folder, then renamed over OUT, so a
+ * failed or killed run never leaves a cut picture there */
 static void write_shot(void)
 {
-    if (headless_write_png(out_path) != 0) {
+    const char *slash = strrchr(out_path, '/');
+    std::string tmp =
+        slash == nullptr ? std::string() : std::string(out_path, slash - out_path + 1);
+    tmp += ".curbo-shot.XXXXXX";
+    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        perror(out_path);
+        fflush(nullptr);
+        _exit(2);
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    FILE *out = fdopen(fd, "wb");
+    bool ok = out != nullptr && fchmod(fd, 0666 & ~mask) == 0;
+    if (!ok)
+        perror(out_path);
+    if (ok && screen_png(out) != 0) {
+        fprintf(stderr, "%s: cannot write the PNG\n", out_path);
+        ok = false;
+    }
+    if ((out != nullptr ? fclose(out) : close(fd)) != 0 && ok) {
+        perror(out_path);
+        ok = false;
+    }
+    if (ok && rename(tmp.c_str(), out_path) != 0) {
+        perror(out_path);
+        ok = false;
+    }
+    if (!ok) {
+        unlink(tmp.c_str());
         fflush(nullptr);
         _exit(2);
     }
@@ -150,14 +217,16 @@ int main(int argc, char **argv)
     for (int i = 1; i < first; i++)
         if (strcmp(argv[i], "--keys") == 0)
             push_keys(argv[++i]);
-    if (first >= argc)
+    if (first + 1 >= argc) /* OUT and at least one FILE */
         usage();
     out_path = argv[first];
+    check_out(out_path);
 
     /* curbo's command line: its own name, then the files */
     std::vector<char *> args(argv + first, argv + argc + 1);
     args[0] = (char *)"curbo";
     headless_on_starved(on_starved);
+    watch_off();
     atexit(write_shot);
     return curbo_main((int)args.size() - 1, args.data());
 }

@@ -523,28 +523,32 @@ void putimage(int left, int top, const void *bitmap, int op)
     const rect c = clip_rect();
     const i64 cx0 = std::max(c.x0, x0), cx1 = std::min(c.x1, x0 + head.width - 1);
     const i64 cy0 = std::max(c.y0, y0), cy1 = std::min(c.y1, y0 + head.height - 1);
+    const unsigned char mask = SCREEN_COLORS - 1;
+    /* the operation chosen once a row, so that each row is one plain loop */
     for (i64 y = cy0; y <= cy1; y++) {
         const unsigned char *src = in + (y - y0) * head.width + (cx0 - x0);
-        for (i64 x = cx0; x <= cx1; x++, src++) {
-            const unsigned char s = *src & (SCREEN_COLORS - 1);
-            unsigned char &d = screen[y][x];
-            switch (op) {
-            case COPY_PUT:
-                d = s;
-                break;
-            case XOR_PUT:
-                d ^= s;
-                break;
-            case OR_PUT:
-                d |= s;
-                break;
-            case AND_PUT:
-                d &= s;
-                break;
-            case NOT_PUT:
-                d = (unsigned char)(~s & (SCREEN_COLORS - 1));
-                break;
-            }
+        unsigned char *d = &screen[y][0];
+        switch (op) {
+        case COPY_PUT:
+            for (i64 x = cx0; x <= cx1; x++)
+                d[x] = src[x - cx0] & mask;
+            break;
+        case XOR_PUT:
+            for (i64 x = cx0; x <= cx1; x++)
+                d[x] ^= src[x - cx0] & mask;
+            break;
+        case OR_PUT:
+            for (i64 x = cx0; x <= cx1; x++)
+                d[x] |= src[x - cx0] & mask;
+            break;
+        case AND_PUT:
+            for (i64 x = cx0; x <= cx1; x++)
+                d[x] &= src[x - cx0] & mask;
+            break;
+        case NOT_PUT:
+            for (i64 x = cx0; x <= cx1; x++)
+                d[x] = (unsigned char)(~src[x - cx0] & mask);
+            break;
         }
     }
 }

@@ -158,5 +158,5 @@ void delay(unsigned milliseconds);
 int key_wait(int fd, int timeout_ms);
 
 /* the screen as a PNG in the palette colours, 4 bits a pixel, written to
- * out (left open): 0 on success, -1 when libpng or the stream fails */
+ * out (left open): 0 on success, -1 when the stream fails */
 int screen_png(FILE *out);

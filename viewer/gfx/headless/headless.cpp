@@ -1,9 +1,14 @@
 /* The headless backend: a key queue instead of a keyboard, a log of pauses
  * instead of a clock, and the screen read back or written as a PNG.
  * Nothing is ever shown; the screen stays after closegraph. */
+#include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "backend.h"
@@ -14,8 +19,21 @@ static std::deque<unsigned char> keys;
 static void (*starved)(void);
 static std::vector<unsigned> pauses;
 
+/* The screen's pages are all written at once, at start: in one call the
+ * kernel maps them faster than it takes a fault on each first touch.
+ * Kernels before 5.14 know no MADV_POPULATE_WRITE and take the faults. */
+static void populate_screen(void)
+{
+    const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+    const uintptr_t start = ((uintptr_t)screen + page - 1) & ~(page - 1);
+    const uintptr_t end = ((uintptr_t)screen + sizeof screen) & ~(page - 1);
+    if (end > start)
+        madvise((void *)start, end - start, MADV_POPULATE_WRITE);
+}
+
 int backend_open(void)
 {
+    populate_screen();
     return grOk;
 }
 
@@ -123,19 +141,26 @@ int headless_pixel(int x, int y)
     return screen[y][x];
 }
 
+/* The file is written over in place and cut to its new length afterwards:
+ * a file with blocks that is truncated to nothing first is flushed to disk
+ * on close by ext4, and that took longer than drawing the page. */
 int headless_write_png(const char *path)
 {
-    FILE *out = fopen(path, "wb");
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    FILE *out = fd < 0 ? nullptr : fdopen(fd, "wb");
     if (!out) {
         perror(path);
+        if (fd >= 0)
+            close(fd);
         return -1;
     }
-    if (screen_png(out) != 0) {
-        fclose(out);
-        fprintf(stderr, "%s: cannot write the PNG\n", path);
-        return -1;
-    }
-    if (fclose(out) != 0) {
+    int failed = screen_png(out);
+    failed |= fflush(out);
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, ftello(out)) != 0)
+        failed = -1;
+    failed |= fclose(out);
+    if (failed) {
         perror(path);
         return -1;
     }

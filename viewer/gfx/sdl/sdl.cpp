@@ -27,7 +27,6 @@
 static SDL_Window *window;
 static SDL_Renderer *renderer;
 static SDL_Texture *texture;
-static uint32_t pixels[SCREEN_H][SCREEN_W];
 static std::deque<unsigned char> keys;
 
 /* polls watched_fd when asked through control; a pointer, so that an exit
@@ -101,14 +100,22 @@ static int window_scale(void)
     return s < 1 ? 1 : s;
 }
 
+/* The colours go straight into the texture's memory: no copy of the
+ * screen in between to fill and copy again. */
 static void present(void)
 {
-    for (int y = 0; y < SCREEN_H; y++)
+    void *memory;
+    int pitch;
+    if (SDL_LockTexture(texture, nullptr, &memory, &pitch) != 0)
+        gfx_fatal(SDL_GetError());
+    for (int y = 0; y < SCREEN_H; y++) {
+        uint32_t *row = (uint32_t *)((unsigned char *)memory + (size_t)y * pitch);
         for (int x = 0; x < SCREEN_W; x++) {
             const unsigned char *c = palette[screen[y][x]];
-            pixels[y][x] = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+            row[x] = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
         }
-    SDL_UpdateTexture(texture, nullptr, pixels, sizeof pixels[0]);
+    }
+    SDL_UnlockTexture(texture);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
@@ -142,6 +149,19 @@ static void handle(const SDL_Event *e)
     }
 }
 
+/* The software renderer: scaling one 640 x 480 picture by a whole factor is
+ * cheap on the processor, while a GL context (often Mesa's LLVM rasteriser)
+ * costs more at start-up than the whole rest of the program. Its window
+ * surface goes to the display directly (XShm), not through a GL texture.
+ * Where the video driver has no such surface (Wayland), SDL's default
+ * renderer is taken. */
+static SDL_Renderer *create_renderer(SDL_Window *w)
+{
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer *r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    return r ? r : SDL_CreateRenderer(w, -1, 0);
+}
+
 static void need_window(const char *message)
 {
     if (!window)
@@ -170,11 +190,21 @@ static void wait_event(SDL_Event *e)
         gfx_fatal(SDL_GetError());
 }
 
+/* curbo takes no composed characters (its fields hold numbers and lin or
+ * log), but the X input method SDL opens reads the locale's whole compose
+ * table first, a third of SDL's start. So it gets an empty one, unless
+ * XCOMPOSEFILE already names a table. */
+static void no_compose_table(void)
+{
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
 int backend_open(void)
 {
     if (window)
         return grOk;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    no_compose_table();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return grNotDetected;
     if (!driver_shows_window()) {
@@ -185,7 +215,7 @@ int backend_open(void)
     window = SDL_CreateWindow("curbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_W * s,
                               SCREEN_H * s, SDL_WINDOW_RESIZABLE);
     if (window)
-        renderer = SDL_CreateRenderer(window, -1, 0);
+        renderer = create_renderer(window);
     if (renderer)
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     SCREEN_W, SCREEN_H);

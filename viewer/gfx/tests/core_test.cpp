@@ -956,4 +956,33 @@ TEST_F(Screen, ThePngHoldsThePaletteColours)
     EXPECT_EQ(headless_write_png(nowhere.c_str()), -1);
 }
 
+/* A picture written over a longer file leaves the picture alone, byte for
+ * byte as it is written to a new file; a non-file (a character device) is
+ * written without being cut. */
+TEST_F(Screen, APngWrittenOverALongerFileLeavesNothingOfIt)
+{
+    line(0, 0, 639, 479);
+    const std::string fresh = ::testing::TempDir() + "gfx_fresh.png";
+    const std::string over = ::testing::TempDir() + "gfx_over.png";
+    remove(fresh.c_str());
+    ASSERT_EQ(headless_write_png(fresh.c_str()), 0);
+    FILE *f = fopen(over.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 400000; i++)
+        fputc('x', f);
+    ASSERT_EQ(fclose(f), 0);
+    ASSERT_EQ(headless_write_png(over.c_str()), 0);
+    auto bytes = [](const std::string &path) {
+        std::string s;
+        FILE *in = fopen(path.c_str(), "rb");
+        for (int c; in && (c = getc(in)) != EOF;)
+            s += (char)c;
+        if (in)
+            fclose(in);
+        return s;
+    };
+    EXPECT_EQ(bytes(over), bytes(fresh));
+    EXPECT_EQ(headless_write_png("/dev/null"), 0);
+}
+
 } // namespace

@@ -128,7 +128,6 @@ void PrintTo(const MessageCase &c, std::ostream *os)
 }
 
 const MessageCase message_cases[] = {
-    {"no file", {}, "curbo - Nici un fisier\n", "", 1},
     {"eleven names, refused before any is opened",
      {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"},
      "curbo - Prea multe fisiere\n",
@@ -195,6 +194,9 @@ TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
         {{"--keys"}, usage},
         {{"--keys", "Esc"}, usage},
         {{"--key", "Esc", out, "rampa.dat"}, usage},
+        {{out}, usage},
+        {{"--keys", "Esc", out}, usage},
+        {{scratch("bad.dat").string(), "rampa.dat"}, usage},
         {{"--keys", "x Escape", out, "rampa.dat"}, "curbo-shot: unknown key name \"Escape\"\n"},
         {{"--keys", "esc", out, "rampa.dat"}, "curbo-shot: unknown key name \"esc\"\n"},
         {{"--keys", "ENTER", out, "rampa.dat"}, "curbo-shot: unknown key name \"ENTER\"\n"},

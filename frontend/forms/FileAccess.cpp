@@ -1,0 +1,70 @@
+// File access on POSIX calls.
+#include "FileAccess.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static QByteArray PendingDir; // the folder set last, while it cannot be entered
+
+bool SetCurrentDir(const QString &Dir)
+{
+    QByteArray Name = QFile::encodeName(Dir);
+    if (chdir(Name.constData()) == 0) {
+        PendingDir.clear();
+        return true;
+    }
+    PendingDir = Name;
+    return false;
+}
+
+int EnterCurrentDir()
+{
+    if (PendingDir.isEmpty())
+        return 0;
+    if (chdir(PendingDir.constData()) != 0)
+        return errno;
+    PendingDir.clear();
+    return 0;
+}
+
+int FileOpenRead(const char *FileName, int64_t MaxSize, int &Error)
+{
+    Error = FileName[0] == '/' ? 0 : EnterCurrentDir();
+    if (Error != 0)
+        return -1;
+    int Handle = open(FileName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat Info;
+    if (Handle < 0 || fstat(Handle, &Info) != 0)
+        Error = errno;
+    else if (!S_ISREG(Info.st_mode))
+        Error = feNotRegular;
+    else if (MaxSize != NoSizeLimit && Info.st_size > MaxSize)
+        Error = feTooLarge;
+    if (Error != 0 && Handle >= 0) {
+        close(Handle);
+        Handle = -1;
+    }
+    return Handle;
+}
+
+void FileClose(int Handle)
+{
+    close(Handle);
+}
+
+QString FileErrorText(int Error)
+{
+    switch (Error) {
+    case feNotRegular:
+        return QStringLiteral("nu este un fisier obisnuit");
+    case feTooLarge:
+        return QStringLiteral("fisierul este prea mare");
+    default:
+        return QString::fromLocal8Bit(std::strerror(Error));
+    }
+}

@@ -1,0 +1,29 @@
+// File access for the units: the current folder as the open dialog moves it,
+// and files opened for reading without ever waiting on them.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Makes Dir the current folder. When it cannot be entered the process stays
+// where it was, but bare names no longer resolve there: until a folder is
+// entered again, each use of a bare name first tries to enter Dir and fails
+// as a lookup inside Dir would.
+bool SetCurrentDir(const QString &Dir);
+
+// 0 when bare names resolve against the folder set last, else the error
+// code of entering it.
+int EnterCurrentDir();
+
+// Reasons of FileOpenRead beside the error codes of the system.
+constexpr int feNotRegular = -1; // a folder, a pipe, a device or a socket
+constexpr int feTooLarge = -2;
+constexpr int64_t NoSizeLimit = -1;
+
+// Opens FileName for reading without waiting on it (a pipe with no writer,
+// a device) and keeps it only when it is a regular file of at most MaxSize
+// bytes. Returns the handle, or -1 with the reason in Error.
+int FileOpenRead(const char *FileName, int64_t MaxSize, int &Error);
+void FileClose(int Handle);
+QString FileErrorText(int Error);

@@ -1,0 +1,139 @@
+/* The PNG writer, read back with libpng: every pixel must come back as it
+ * was written, whatever runs and repeated rows the picture holds. */
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <png.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "png_write.h"
+
+namespace
+{
+
+enum { W = SCREEN_W, H = SCREEN_H };
+
+typedef std::vector<unsigned char> picture; /* one palette index per pixel */
+
+/* the palette indices read back, empty (and the reason reported) on failure */
+picture read_back(const std::string &path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        ADD_FAILURE() << image.message;
+        return {};
+    }
+    EXPECT_EQ(image.width, (unsigned)W);
+    EXPECT_EQ(image.height, (unsigned)H);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        ADD_FAILURE() << image.message;
+        return {};
+    }
+    picture p(W * H);
+    for (int i = 0; i < W * H; i++) {
+        int c = 0;
+        while (c < SCREEN_COLORS &&
+               !(palette[c][0] == rgb[i * 3] && palette[c][1] == rgb[i * 3 + 1] &&
+                 palette[c][2] == rgb[i * 3 + 2]))
+            c++;
+        p[i] = (unsigned char)c;
+    }
+    return p;
+}
+
+struct picture_case {
+    const char *name;
+    picture (*make)(void);
+};
+
+void PrintTo(const picture_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+picture plain(void)
+{
+    return picture(W * H, 7);
+}
+
+/* runs of every length from 1 to 700 pixels, in changing colours, so that
+ * matches of 3 to 258 bytes and the pieces of longer ones all occur, also
+ * across the ends of rows */
+picture runs(void)
+{
+    picture p;
+    for (int len = 1, c = 0; (int)p.size() < W * H; len = len % 700 + 1, c = (c + 5) % 16)
+        p.insert(p.end(), std::min(len, W * H - (int)p.size()), (unsigned char)c);
+    return p;
+}
+
+/* rows that repeat the row above for stretches of every length, broken by a
+ * changed pixel */
+picture repeated_rows(void)
+{
+    std::mt19937 random(14);
+    picture p(W * H);
+    for (int x = 0; x < W; x++)
+        p[x] = (unsigned char)(random() % 16);
+    for (int y = 1; y < H; y++)
+        for (int x = 0; x < W; x++)
+            p[y * W + x] = x % (y + 2) == 0 ? (unsigned char)(random() % 16) : p[(y - 1) * W + x];
+    return p;
+}
+
+picture noise(void)
+{
+    std::mt19937 random(41);
+    picture p(W * H);
+    for (unsigned char &c : p)
+        c = (unsigned char)(random() % 16);
+    return p;
+}
+
+class PngWrite : public ::testing::TestWithParam<picture_case>
+{
+};
+
+TEST_P(PngWrite, EveryPixelReadsBack)
+{
+    const picture want = GetParam().make();
+    const std::string path = ::testing::TempDir() + "png_write_" + GetParam().name + ".png";
+    FILE *out = fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(png_write_indexed(out, want.data(), W, H, palette, SCREEN_COLORS), 0);
+    ASSERT_EQ(fclose(out), 0);
+    const picture got = read_back(path);
+    ASSERT_EQ(got.size(), want.size());
+    for (int i = 0; i < W * H; i++)
+        ASSERT_EQ(got[i], want[i]) << "pixel (" << i % W << "," << i / W << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PngWrite,
+                         ::testing::Values(picture_case{"plain", plain}, picture_case{"runs", runs},
+                                           picture_case{"repeated_rows", repeated_rows},
+                                           picture_case{"noise", noise}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PngWriteFails, OnAFullDiskAndOnAWidthItCannotPack)
+{
+    const picture p = noise();
+    FILE *full = fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    setvbuf(full, nullptr, _IONBF, 0); /* the failure shows in the write, not at fclose */
+    EXPECT_EQ(png_write_indexed(full, p.data(), W, H, palette, SCREEN_COLORS), -1);
+    fclose(full);
+
+    FILE *out = tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(png_write_indexed(out, p.data(), W - 1, H, palette, SCREEN_COLORS), -1)
+        << "odd width";
+    fclose(out);
+}
+
+} // namespace
