@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "forms/Application.h"
 #include "forms/Canvas.h"
+#include "forms/Display.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -36,6 +37,8 @@ static const char Help[] =
 int main(int argc, char *argv[])
 {
     TakeCommandLineOptions(argc, argv, "Graph", Help);
+    if (!CheckDisplay())
+        return 1;
     TApplication App(argc, argv);
     try {
         Application->Title = QStringLiteral("Velmora");

@@ -272,6 +272,7 @@ TForm1::TForm1(QWidget *Owner) : TForm(Owner)
     Memo1 = new TMemo(Panel1);
     Memo1->setGeometry(6, 201, 96, 50);
     Memo1->setEnabled(false);
+    SetFont(Memo1, QStringLiteral("Arial"), -11);
     Memo1->SetLines({QStringLiteral("Velmora Graph"), QStringLiteral("curbele unei"),
                      QStringLiteral("simulari Ruvo")});
 

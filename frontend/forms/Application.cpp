@@ -5,11 +5,26 @@
 #include "MessageBox.h"
 #include "options.h"
 
+#include <QFont>
+#include <QStringList>
+
 TApplication *Application = nullptr;
+
+// The forms name the fonts of the form library. Liberation Sans has Arial's
+// metrics, and it is of the width class of the 8-point "MS Sans Serif" too,
+// for which the layout of the forms is made; fontconfig alone would give
+// a much wider font to that name.
+static void MapFormFonts()
+{
+    const QStringList SameMetrics = {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")};
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), SameMetrics);
+    QFont::insertSubstitutions(QStringLiteral("Arial"), SameMetrics);
+}
 
 TApplication::TApplication(int &argc, char **argv) : QtApplication(argc, argv)
 {
     Application = this;
+    MapFormFonts();
 }
 
 TApplication::~TApplication()

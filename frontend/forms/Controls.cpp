@@ -1,6 +1,8 @@
 // Shift states and child alignment of the form layer.
 #include "Controls.h"
 
+#include <QFont>
+
 static const char *const AlignProperty = "formsAlign";
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers)
@@ -30,6 +32,13 @@ TMouseButton MouseButtonOf(Qt::MouseButton Button)
 void SetAlign(QWidget *Control, TAlign Align)
 {
     Control->setProperty(AlignProperty, static_cast<int>(Align));
+}
+
+void SetFont(QWidget *Control, const QString &Name, int Height)
+{
+    QFont Font(Name);
+    Font.setPixelSize(Height < 0 ? -Height : Height);
+    Control->setFont(Font);
 }
 
 static TAlign AlignOf(const QObject *Child)

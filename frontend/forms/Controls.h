@@ -35,6 +35,11 @@ TMouseButton MouseButtonOf(Qt::MouseButton Button);
 
 void SetAlign(QWidget *Control, TAlign Align);
 
+// The font Name of character height -Height pixels (a negative Height, as
+// the form library gives it). The names of the form library's fonts are
+// mapped onto installed fonts of the same metrics (see Application.cpp).
+void SetFont(QWidget *Control, const QString &Name, int Height);
+
 // Places the aligned children of Parent inside Client: right-aligned ones
 // first, from the right edge inwards, then the one that fills the rest.
 void AlignControls(QWidget *Parent, QRect Client);

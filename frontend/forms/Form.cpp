@@ -12,9 +12,7 @@ TForm::TForm(QWidget *Owner) : QWidget(Owner, Qt::Window)
     Palette.setColor(QPalette::Window, clBtnFace);
     setPalette(Palette);
     setAutoFillBackground(true);
-    QFont Font(QStringLiteral("Sans Serif"));
-    Font.setPixelSize(11);
-    setFont(Font);
+    SetFont(this, QStringLiteral("MS Sans Serif"), -11);
 }
 
 void TForm::SetCaption(const QString &Caption)

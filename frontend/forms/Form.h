@@ -1,5 +1,5 @@
 // Form: a top-level window with a caption, the button-face colour and the
-// small sans-serif font, optional borderless-maximized and stay-on-top styles,
+// small "MS Sans Serif" font, optional borderless-maximized and stay-on-top styles,
 // a close event, aligned children, and outer size limits asked of the form.
 #pragma once
 

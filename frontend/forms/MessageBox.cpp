@@ -1,6 +1,8 @@
 // Error boxes and their test hook.
 #include "MessageBox.h"
 
+#include "Modal.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -14,11 +16,11 @@ void SetMessageBoxHook(TMessageBoxHook NewHook)
 void ShowMessageBox(QWidget *Owner, const QString &Caption, const QString &Text)
 {
     QMessageBox Box(QMessageBox::Critical, Caption, Text, QMessageBox::Ok,
-                    Owner ? Owner : QApplication::activeWindow());
+                    Owner ? Owner : ActiveWindow());
     if (Hook)
         Hook(Box);
     else
-        Box.exec();
+        RunModal(Box);
 }
 
 void ErrorBox(const char *Text, QWidget *Owner)

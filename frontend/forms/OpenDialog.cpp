@@ -1,11 +1,20 @@
-// Open-file dialog on QFileDialog.
+// Open-file dialog on QFileDialog, in Romanian and sized to the screen.
 #include "OpenDialog.h"
 
 #include "FileAccess.h"
+#include "Modal.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSplitter>
+#include <QTranslator>
+#include <QTreeView>
+
+#include <algorithm>
 
 static TOpenDialogHook DialogHook;
 
@@ -33,6 +42,97 @@ static QStringList NameFilters(const QString &Filter)
     return Filters;
 }
 
+static const char ComputerText[] = "Calculator"; // the widest entry of the side bar
+
+namespace
+{
+// Qt ships no Romanian texts of its own: these are the ones its file dialog
+// shows beyond the labels that the dialog lets a program set.
+class TDialogTexts : public QTranslator
+{
+  public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override
+    {
+        return false;
+    }
+    QString translate(const char *Context, const char *Source, const char *, int) const override
+    {
+        static const struct {
+            const char *Context, *Source, *Text;
+        } Texts[] = {
+            {"QFileSystemModel", "Name", "Nume"},
+            {"QFileSystemModel", "Size", "Marime"},
+            {"QFileSystemModel", "Type", "Tip"},
+            {"QFileSystemModel", "Date Modified", "Data modificarii"},
+            {"QFileSystemModel", "Computer", ComputerText},
+            {"QFileDialog", "Back", "Inapoi"},
+            {"QFileDialog", "Forward", "Inainte"},
+            {"QFileDialog", "Parent Directory", "Dosarul parinte"},
+            {"QFileDialog", "Create New Folder", "Dosar nou"},
+            {"QFileDialog", "New Folder", "Dosar nou"},
+            {"QFileDialog", "&New Folder", "Dosar &nou"},
+            {"QFileDialog", "List View", "Lista"},
+            {"QFileDialog", "Detail View", "Detalii"},
+            {"QFileDialog", "&Rename", "&Redenumeste"},
+            {"QFileDialog", "&Delete", "&Sterge"},
+            {"QFileDialog", "Show &hidden files", "Arata fisierele &ascunse"},
+            {"QAbstractFileIconProvider", "Folder", "Dosar"},
+        };
+        for (const auto &T : Texts)
+            if (qstrcmp(Context, T.Context) == 0 && qstrcmp(Source, T.Source) == 0)
+                return QString::fromUtf8(T.Text);
+        return {};
+    }
+};
+} // namespace
+
+// Most of a small screen, and on a large one wide enough for long names with
+// all their columns; never less than Qt's own size.
+static QSize DialogSize(const QWidget *Owner)
+{
+    const QScreen *Screen = Owner ? Owner->screen() : QGuiApplication::primaryScreen();
+    const QSize Room = Screen->availableGeometry().size();
+    const QSize Wanted(std::min(Room.width() * 8 / 10, 1280), Room.height() * 6 / 10);
+    return Wanted.expandedTo(QSize(624, 412)).boundedTo(Room);
+}
+
+static void SetRomanianTexts(QFileDialog &Dialog)
+{
+    static TDialogTexts *Texts = nullptr;
+    if (!Texts) {
+        Texts = new TDialogTexts(QCoreApplication::instance());
+        QCoreApplication::installTranslator(Texts);
+        // Now, before the dialog's buttons are named: the change of language
+        // would give them Qt's own texts again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    }
+    Dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Cauta in:"));
+    Dialog.setLabelText(QFileDialog::FileName, QStringLiteral("&Nume fisier:"));
+    Dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tip fisiere:"));
+    Dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Deschide"));
+    Dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Renunta"));
+}
+
+// The name takes the room that the size, type and date columns leave, and
+// the side bar of places what its longest entry needs.
+static void GiveRoom(QFileDialog &Dialog)
+{
+    if (auto *Details = Dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *Header = Details->header();
+        Header->setStretchLastSection(false);
+        Header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int Column = 1; Column < Header->count(); ++Column)
+            Header->setSectionResizeMode(Column, QHeaderView::ResizeToContents);
+    }
+    if (auto *Splitter = Dialog.findChild<QSplitter *>(QStringLiteral("splitter"));
+        Splitter && Splitter->count() == 2) {
+        const int Side =
+            Dialog.fontMetrics().horizontalAdvance(QString::fromUtf8(ComputerText)) + 56;
+        Splitter->setSizes({Side, Dialog.width() - Side});
+    }
+}
+
 bool TOpenDialog::Execute()
 {
     if (DialogHook) {
@@ -41,15 +141,19 @@ bool TOpenDialog::Execute()
         SetCurrentDir(QFileInfo(FileName).absolutePath());
         return true;
     }
-    QFileDialog Dialog(qobject_cast<QWidget *>(parent()), Title);
+    QWidget *Owner = qobject_cast<QWidget *>(parent());
+    QFileDialog Dialog(Owner, Title);
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);
     Dialog.setFileMode(QFileDialog::AnyFile);
     Dialog.setFilter(Dialog.filter() & ~QDir::CaseSensitive);
     Dialog.setNameFilters(NameFilters(Filter));
+    SetRomanianTexts(Dialog);
+    Dialog.resize(DialogSize(Owner));
+    GiveRoom(Dialog);
     if (!FileName.isEmpty())
         Dialog.selectFile(FileName);
-    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+    if (RunModal(Dialog) != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
         return false;
     FileName = Dialog.selectedFiles().constFirst();
     SetCurrentDir(QFileInfo(FileName).absolutePath());

@@ -1,8 +1,9 @@
-// Open-file dialog: Qt's own (non-native) file dialog with a title and a
-// filter in the form "description|pattern"; patterns match regardless of
-// case. The named file need not exist. It proposes the name chosen last and
-// makes the chosen file's folder the current directory (SetCurrentDir: a
-// folder that cannot be entered leaves bare names unresolved).
+// Open-file dialog: Qt's own (non-native) file dialog, in Romanian and sized
+// to the screen, with a title and a filter in the form "description|pattern";
+// patterns match regardless of case. The named file need not exist. It
+// proposes the name chosen last and makes the chosen file's folder the
+// current directory (SetCurrentDir: a folder that cannot be entered leaves
+// bare names unresolved).
 #pragma once
 
 #include <QObject>

@@ -7,4 +7,8 @@
 // whatever its exit status, or the error code of a failed start. A Path
 // without a folder is looked up in the folder the open dialog set last
 // (FileAccess.h), and fails to start when that cannot be entered.
+//
+// While it waits, the program's windows go on repainting and show the busy
+// cursor, but take no input: clicks, keys and window-close requests made
+// meanwhile are dropped, so none of them starts anything afterwards.
 int SpawnWait(const char *Path, char *const Argv[]);

@@ -1,35 +1,86 @@
 #!/bin/sh
-# Runs the real Graph on a virtual X server of its own (tests/xvfb-exec),
-# loads a curve with "&Desen Grafice" through the real open dialog, checks a
-# screenshot, places the cross-hair with a click and steps it with X, checks
-# again, and ends the program with "I&esire".
-# Usage: graph_xvfb.sh GRAPH SHOT_CHECK WORK_FOLDER
+# Runs the real Graph on a virtual X server of its own (tests/xvfb-exec), bare
+# or under a window manager, and drives it with xdotool as a user would:
+# - the main window fills the screen without a frame and has the keyboard;
+# - after a message box and after the open dialog the keyboard is back in the
+#   main window, and an Alt shortcut works at once;
+# - the viewer stays above the main window, and every dialog and box opens
+#   above the viewer and takes the keyboard (the window manager's stacking
+#   list, or the X server's without one);
+# - a curve loaded through the real open dialog, the cross-hair placed with a
+#   click and stepped with X, checked on screenshots, and a readout of a
+#   three-digit exponent that fits its label;
+# - while a slow simulator runs, the plot repaints where a window uncovered
+#   it, and a click and a shortcut made meanwhile start nothing afterwards;
+# - closing the viewer through the window manager forgets the input;
+# - "I&esire" ends the program with status 0.
+# Usage: graph_xvfb.sh GRAPH SHOT_CHECK WM_PROBE STUB_SIMULATOR WORK_FOLDER
 set -eu
 GRAPH=$1
 CHECK=$2
-WORK=$3
+PROBE=$3
+STUB=$4
+WORK=$5
 rm -rf "$WORK"
 mkdir -p "$WORK"
 cd "$WORK"
 printf '0,0\r\n10,1\r\n20,0\r\n30,1\r\n40,0\r\n' > curve.dat
+printf '1,-2.5e-300\r\n2,-1.5e-300\r\n' > tiny.dat
+printf '1,2\r\nx,y\r\n' > bad.dat
+printf 'durata=1\r\n' > input.dat
+cp "$STUB" Ruvo.exe
 
-"$GRAPH" > graph.log 2>&1 &
+STUB_SLEEP_MS=5000 "$GRAPH" > graph.log 2>&1 &
 PID=$!
 # set -e ends the script at the first command that fails; say which step it was
 STEP=start
 trap 'status=$?; kill $PID 2>/dev/null || true
       if [ $status -ne 0 ]; then echo "failed at: $STEP"; cat graph.log; fi' EXIT
 
+fail() {
+    echo "$*"
+    exit 1
+}
+
+# Waits up to 15 s for a window named $1 and prints its id.
 wait_for_window() {
     n=0
-    until xdotool search --name "$1" > /dev/null 2>&1; do
+    until id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1) && [ -n "$id" ]; do
         n=$((n + 1))
-        if [ $n -gt 150 ]; then
-            echo "no window named $1"
-            exit 1
-        fi
+        [ $n -le 150 ] || fail "no window named $1"
         sleep 0.1
     done
+    echo "$id"
+}
+
+wait_until_gone() {
+    n=0
+    while xdotool search --onlyvisible --name "$1" > /dev/null 2>&1; do
+        n=$((n + 1))
+        [ $n -le 100 ] || fail "window $1 still shown"
+        sleep 0.1
+    done
+}
+
+# Waits up to 3 s for the keyboard focus to be in window $1.
+expect_focus() {
+    n=0
+    until [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]; do
+        n=$((n + 1))
+        [ $n -le 30 ] || fail "keyboard focus in $(xdotool getwindowfocus), not in $2"
+        sleep 0.1
+    done
+}
+
+# Window $1 lies above window $2 in the stacking order.
+expect_above() {
+    "$PROBE" stack > stack.txt
+    if ! awk -v a="$1" -v b="$2" '$1 == a { pa = NR } $1 == b { pb = NR }
+            END { exit !(pa > 0 && pb > 0 && pa > pb) }' stack.txt; then
+        echo "stacking, bottom to top:"
+        cat stack.txt
+        fail "$3 is not above $4"
+    fi
 }
 
 set -- $(xdotool getdisplaygeometry)
@@ -38,16 +89,66 @@ H=$2
 PANEL=$((W - 108)) # the button panel's left edge
 
 STEP="main window"
-wait_for_window '^Velmora$'
+MAIN=$(wait_for_window '^Velmora$')
 sleep 0.5
-STEP="open dialog"
+eval "$(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ { print "MX=" $NF }
+    /Absolute upper-left Y/ { print "MY=" $NF } /Width:/ { print "MW=" $NF }
+    /Height:/ { print "MH=" $NF }')"
+[ "$MX,$MY,${MW}x$MH" = "0,0,${W}x$H" ] ||
+    fail "main window at $MX,$MY, ${MW}x$MH, not over the whole ${W}x$H screen"
+expect_focus "$MAIN" "the main window"
+
+STEP="Alt+S with no input: the box takes the keyboard and gives it back"
+xdotool key alt+s
+BOX=$(wait_for_window '^Eroare$')
+expect_focus "$BOX" "the box"
+xdotool key Return
+wait_until_gone '^Eroare$'
+expect_focus "$MAIN" "the main window after the box"
+
+STEP="Alt+I at once after the box, the viewer"
+xdotool key alt+i
+DIALOG=$(wait_for_window '^Incarca Fisierul$')
+expect_focus "$DIALOG" "the open dialog"
+sleep 0.3
+xdotool type --delay 5 "$WORK/input.dat"
+xdotool key Return
+VIEWER=$(wait_for_window '^input.dat$')
+expect_above "$VIEWER" "$MAIN" viewer "main window"
+
+STEP="the viewer stays on top of the clicked main window"
+xdotool mousemove 300 300 click 1 # into the plot: no curve yet, so nothing happens
+expect_focus "$MAIN" "the main window after a click"
+sleep 0.3
+expect_above "$VIEWER" "$MAIN" viewer "main window"
+
+STEP="the open dialog and an error box above the viewer"
+xdotool key alt+d
+DIALOG=$(wait_for_window '^Incarca Fisierul$')
+expect_focus "$DIALOG" "the open dialog"
+expect_above "$DIALOG" "$VIEWER" "open dialog" viewer
+sleep 0.3
+xdotool type --delay 5 "$WORK/bad.dat"
+xdotool key Return
+BOX=$(wait_for_window '^Eroare$')
+expect_focus "$BOX" "the box"
+expect_above "$BOX" "$VIEWER" "error box" viewer
+xdotool key Return
+wait_until_gone '^Eroare$'
+expect_focus "$MAIN" "the main window after the box"
+# out of the way of the points and the readout that the screenshots check
+xdotool windowmove "$VIEWER" $((W - 50)) $((H - 50))
+
+STEP="loaded curve"
+# Clicked, the button keeps the focus, and X and Z work after the dialog.
 xdotool mousemove $((PANEL + 54)) 68 click 1 # "&Desen Grafice" at (4, 56), 100 x 25
-wait_for_window '^Incarca Fisierul$'
+wait_for_window '^Incarca Fisierul$' > /dev/null
 sleep 0.3
 xdotool type --delay 5 "$WORK/curve.dat"
 xdotool key Return
-sleep 1
-STEP="loaded curve"
+wait_until_gone '^Incarca Fisierul$'
+expect_focus "$MAIN" "the main window after the dialog"
+sleep 0.5
 import -window root shot.png
 "$CHECK" shot.png "$W" "$H"
 
@@ -59,6 +160,73 @@ xdotool key x
 sleep 0.5
 import -window root cursor.png
 "$CHECK" cursor.png "$W" "$H" 2
+
+STEP="readout of a three-digit exponent"
+xdotool key alt+d
+wait_for_window '^Incarca Fisierul$' > /dev/null
+sleep 0.3
+xdotool type --delay 5 "$WORK/tiny.dat"
+xdotool key Return
+wait_until_gone '^Incarca Fisierul$'
+sleep 0.3
+xdotool mousemove 40 $((H - 40)) click 1 # the first point, (1, -2.5e-300)
+sleep 0.5
+import -window root readout.png
+"$CHECK" --readout readout.png
+
+STEP="a slow simulator: repainting, no input"
+import -window root plot.png
+xdotool windowmove "$VIEWER" 300 300 # over the plot
+sleep 0.5
+eval "$(xwininfo -id "$VIEWER" | awk '/Absolute upper-left X/ { print "VX=" $NF }
+    /Absolute upper-left Y/ { print "VY=" $NF } /Width:/ { print "VW=" $NF }
+    /Height:/ { print "VH=" $NF }')"
+expect_focus "$MAIN" "the main window"
+xdotool key alt+s
+n=0
+until [ -f ruvo-args.txt ]; do
+    n=$((n + 1))
+    [ $n -le 50 ] || fail "the simulator did not start"
+    sleep 0.1
+done
+# away, so that the plot it covered has to be painted anew during the run
+xdotool windowmove "$VIEWER" $((W - 50)) $((H - 50))
+xdotool mousemove $((PANEL + 54)) 68 click 1 # "&Desen Grafice"
+xdotool key alt+d
+sleep 1
+[ ! -f ruvo-done.txt ] || fail "the simulator ended before the checks; make it slower"
+import -window root running.png
+"$CHECK" --repainted plot.png running.png "$VX" "$VY" "$VW" "$VH"
+n=0
+until [ -f ruvo-done.txt ]; do
+    n=$((n + 1))
+    [ $n -le 100 ] || fail "the simulator did not end"
+    sleep 0.1
+done
+sleep 1
+if xdotool search --onlyvisible --name '^Incarca Fisierul$' > /dev/null 2>&1; then
+    fail "a click or a key made during the run opened the dialog afterwards"
+fi
+# Graph has left the wait once a shortcut works again (a slow machine may
+# take a moment after the simulator's end): until then a close request
+# would be dropped with the rest of the input.
+STEP="a shortcut after the run"
+xdotool key alt+i
+wait_for_window '^Incarca Fisierul$' > /dev/null
+xdotool key Escape
+wait_until_gone '^Incarca Fisierul$'
+
+STEP="closing the viewer through the window manager"
+"$PROBE" close "$VIEWER"
+wait_until_gone '^input.dat$'
+rm -f ruvo-args.txt
+xdotool mousemove 300 300 click 1
+expect_focus "$MAIN" "the main window"
+xdotool key alt+s # no input any more: a box, and no simulator
+wait_for_window '^Eroare$' > /dev/null
+[ ! -f ruvo-args.txt ] || fail "the simulator ran after the viewer was closed"
+xdotool key Return
+wait_until_gone '^Eroare$'
 
 STEP="I&esire"
 xdotool mousemove $((PANEL + 54)) 119 click 1 # "I&esire" at (4, 107)

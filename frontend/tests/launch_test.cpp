@@ -2,8 +2,12 @@
 // and what a started simulator receives, through a stub that records it.
 #include "support.h"
 
+#include "forms/OpenDialog.h"
+
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -158,4 +162,49 @@ TEST_F(LaunchTest, TooLongAnEnvironmentIsTooManyArguments)
     qunsetenv("STUB_HUGE");
     EXPECT_EQ(Texts, QStringList{"Prea multe argumente."});
     EXPECT_TRUE(Recorded(Folder).isEmpty());
+}
+
+TEST_F(LaunchTest, WhileTheSimulatorRunsWindowsRepaintAndInputIsDropped)
+{
+    InstallStub(Folder);
+    SetInput("input.dat");
+    ShowWithPaintBox(400, 300);
+    int Paints = 0;
+    TNotifyEvent Paint = Form1->PaintBox1->OnPaint;
+    Form1->PaintBox1->OnPaint = [&](TObject *Sender) {
+        ++Paints;
+        Paint(Sender);
+    };
+    int Dialogs = 0;
+    SetOpenDialogHook([&](TOpenDialog &) {
+        ++Dialogs;
+        return false;
+    });
+    bool Ran = false, Busy = false;
+    int PaintsDuring = 0;
+    QTimer::singleShot(100, [&] {
+        Busy = QApplication::overrideCursor() &&
+               QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        const int Before = Paints;
+        Form1->PaintBox1->update(); // as when a window that covered it goes away
+        // A click and a shortcut for "&Desen Grafice", on their way to Graph.
+        QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+        QTest::keyClick(Form1, Qt::Key_D, Qt::AltModifier);
+        QTimer::singleShot(100, [&, Before] {
+            Ran = !QFile::exists(Folder + "/ruvo-done.txt");
+            PaintsDuring = Paints - Before;
+        });
+    });
+    qputenv("STUB_SLEEP_MS", "1500");
+    QStringList Texts = Start();
+    qunsetenv("STUB_SLEEP_MS");
+    QCoreApplication::processEvents();
+    SetOpenDialogHook(nullptr);
+    EXPECT_TRUE(Texts.isEmpty());
+    ASSERT_TRUE(Ran) << "the checks came after the simulator's end; make it slower";
+    EXPECT_TRUE(Busy) << "no busy cursor during the run";
+    EXPECT_GT(PaintsDuring, 0) << "no repaint during the run";
+    EXPECT_EQ(Dialogs, 0) << "a click or a key during the run started a command";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
+    EXPECT_TRUE(QFile::exists(Folder + "/ruvo-done.txt"));
 }

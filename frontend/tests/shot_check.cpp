@@ -3,7 +3,15 @@
 // layout puts it, red at each point that starts a line and along each line,
 // and no red outside the frame; with a point index, also the green dashed
 // cross-hair on that point.
+//   shot_check --readout shot.png
+// checks that the text of the y readout ends inside its label, clear of the
+// label's right edge, where a cut text would reach.
+//   shot_check --repainted before.png after.png x y width height
+// checks that the plot was repainted in the rectangle that a window covered:
+// there the picture after is the picture before, to the pixel.
 #include <QImage>
+
+#include <cstring>
 
 #include <cmath>
 #include <cstdio>
@@ -36,10 +44,58 @@ static int Pixel(int P, int Q, double A, double B, double V)
     return int(K * V + (Q - B * K));
 }
 
+static bool IsInk(QRgb C)
+{
+    return qRed(C) < 120 && qGreen(C) < 120 && qBlue(C) < 120;
+}
+
+// Label2 of the group box "Cursoare": at (11, 38), 88 x 13, in the group box
+// at (3, 138) in the 108-pixel button panel at the right edge.
+static int CheckReadout(const QImage &Shot, int W)
+{
+    const int X0 = W - 108 + 3 + 11, Y0 = 138 + 38, LW = 88, LH = 13;
+    int Last = -1;
+    for (int X = 0; X < LW; ++X)
+        for (int Y = 0; Y < LH; ++Y)
+            if (IsInk(Shot.pixel(X0 + X, Y0 + Y)))
+                Last = X;
+    std::printf("readout text ends at column %d of the label's %d\n", Last + 1, LW);
+    // A text cut at the edge has ink in the last columns; an empty one none.
+    return Last >= 60 && Last < LW - 3 ? 0 : 1;
+}
+
+static int CheckRepainted(const QImage &Before, const QImage &After, int X0, int Y0, int W, int H)
+{
+    int Differ = 0;
+    for (int Y = Y0; Y < Y0 + H; ++Y)
+        for (int X = X0; X < X0 + W; ++X)
+            if (Before.pixel(X, Y) != After.pixel(X, Y))
+                ++Differ;
+    std::printf("%d pixels in (%d, %d), %d x %d differ from the plot before it was covered\n",
+                Differ, X0, Y0, W, H);
+    return Differ ? 1 : 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--readout") == 0) {
+        QImage Shot(argv[2]);
+        if (Shot.isNull())
+            return std::printf("screenshot missing\n"), 1;
+        return CheckReadout(Shot, Shot.width());
+    }
+    if (argc == 8 && std::strcmp(argv[1], "--repainted") == 0) {
+        QImage Before(argv[2]), After(argv[3]);
+        if (Before.isNull() || After.size() != Before.size())
+            return std::printf("screenshots missing or of different sizes\n"), 1;
+        return CheckRepainted(Before, After, std::atoi(argv[4]), std::atoi(argv[5]),
+                              std::atoi(argv[6]), std::atoi(argv[7]));
+    }
     if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: shot_check shot.png width height [cursor_point]\n");
+        std::fprintf(stderr,
+                     "usage: shot_check shot.png width height [cursor_point]\n"
+                     "       shot_check --readout shot.png\n"
+                     "       shot_check --repainted before.png after.png x y width height\n");
         return 2;
     }
     QImage Shot(argv[1]);

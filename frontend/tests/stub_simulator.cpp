@@ -1,8 +1,10 @@
 // A stand-in simulator for the launch tests: writes its argument list, one
-// per line, and its working folder into ruvo-args.txt there, then ends with
-// the status named by STUB_EXIT (0 without it).
+// per line, and its working folder into ruvo-args.txt there, then takes
+// STUB_SLEEP_MS milliseconds (none without it), writes ruvo-done.txt and
+// ends with the status named by STUB_EXIT (0 without it).
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -15,6 +17,14 @@ int main(int argc, char **argv)
     for (int I = 0; I < argc; ++I)
         std::fprintf(Out, "argv[%d]=%s\n", I, argv[I]);
     std::fclose(Out);
+    if (const char *Sleep = std::getenv("STUB_SLEEP_MS")) {
+        long Ms = std::atol(Sleep);
+        timespec Time{Ms / 1000, (Ms % 1000) * 1000000};
+        while (nanosleep(&Time, &Time) != 0) {
+        }
+    }
+    if (std::FILE *Done = std::fopen("ruvo-done.txt", "w"))
+        std::fclose(Done);
     const char *Status = std::getenv("STUB_EXIT");
     return Status ? std::atoi(Status) : 0;
 }
