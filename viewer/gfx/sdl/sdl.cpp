@@ -20,8 +20,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "backend.h"
 #include "gfx.h"
-#include "screen.h"
 #include "sdl_keys.h"
 
 #include <X11/Xlib.h>
