@@ -10,9 +10,8 @@ class TForm2 : public TForm
   public:
     TMemo *Memo1;
 
-    explicit TForm2(QWidget *Owner);
+    explicit TForm2(TComponent *Owner);
 
-    void FormClose(TObject *Sender, TCloseAction &Action);
     void Memo1MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void WMGetMinMaxInfo(TMinMaxInfo &Info) override;
 };

@@ -4,23 +4,19 @@
 #include "Main.h"
 #include "forms/Application.h"
 #include "forms/Canvas.h"
+#include "forms/Controls.h"
 #include "forms/Display.h"
 
-#include <QIcon>
-#include <QPixmap>
-
 // The icon of the application and its windows: a red curve in a black frame.
-static QIcon ProgramIcon()
+static void DrawProgramIcon(TCanvas &Canvas)
 {
-    TCanvas Canvas;
-    Canvas.SetSize(QSize(32, 32));
+    Canvas.SetSize(32, 32);
     Canvas.Rectangle(2, 2, 30, 30);
-    Canvas.Pen.Color = QColor(255, 0, 0);
+    Canvas.Pen.Color = clRed;
     const int Curve[][2] = {{4, 26}, {10, 8}, {16, 20}, {22, 6}, {28, 14}};
     Canvas.MoveTo(Curve[0][0], Curve[0][1]);
     for (const auto &P : Curve)
         Canvas.LineTo(P[0], P[1]);
-    return QIcon(QPixmap::fromImage(Canvas.Image()));
 }
 
 static const char Help[] =
@@ -41,8 +37,10 @@ int main(int argc, char *argv[])
         return 1;
     TApplication App(argc, argv);
     try {
-        Application->Title = QStringLiteral("Velmora");
-        QApplication::setWindowIcon(ProgramIcon());
+        Application->Title = "Velmora";
+        TCanvas Icon;
+        DrawProgramIcon(Icon);
+        Application->SetIcon(Icon);
         Application->CreateForm(Form1);
         Application->CreateForm(Form2);
         Application->Run();

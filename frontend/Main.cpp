@@ -10,14 +10,11 @@
 #include "forms/MessageBox.h"
 #include "forms/Spawn.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
-#include <unistd.h>
 
 TForm1 *Form1 = nullptr;
 TCurveData Curve;
@@ -31,7 +28,6 @@ static constexpr int Margin = 20;
 static constexpr double SearchStart = 1e11;
 static constexpr int LineCapacity = 511;   // characters of one line
 static constexpr int NumberCapacity = 255; // characters of the x or the y text
-static const QColor clRed(255, 0, 0), clGreen(0, 128, 0), clBlack(0, 0, 0), clWhite(255, 255, 255);
 static const char NoFile[] = "-no-file-";
 static constexpr int64_t MaxInputFileSize = 4 << 20; // far above any simulation input
 
@@ -78,14 +74,12 @@ static const char *ReadLines(int Fd, TPointList &Points)
     int Length = 0;
     unsigned char Buffer[1 << 16];
     for (;;) {
-        ssize_t Got = read(Fd, Buffer, sizeof Buffer);
-        if (Got < 0 && errno == EINTR)
-            continue;
+        int Got = FileRead(Fd, Buffer, sizeof Buffer);
         if (Got < 0)
             return TextReadError;
         if (Got == 0)
             return nullptr; // an unterminated last line is dropped
-        for (ssize_t K = 0; K < Got; ++K) {
+        for (int K = 0; K < Got; ++K) {
             unsigned char C = Buffer[K];
             if (C == 26) // Ctrl-Z ends the data; the line it cuts is dropped
                 return nullptr;
@@ -208,87 +202,86 @@ static void DrawCrossHair(TPaintBox *PaintBox, int CX, int CY)
 // ---- main window -----------------------------------------------------------
 
 // Keeps the text after the last '/' of a full name, which must fit the record.
-static void StoreBareName(char (&Target)[256], const QString &FullName)
+static void StoreBareName(char (&Target)[256], const String &FullName)
 {
-    QByteArray Bare = QFile::encodeName(FullName.mid(FullName.lastIndexOf(QLatin1Char('/')) + 1));
-    if (Bare.size() >= qsizetype(sizeof Target))
-        throw std::runtime_error("Numele fisierului este prea lung: " + Bare.toStdString());
-    std::memcpy(Target, Bare.constData(), Bare.size() + 1);
+    std::string Bare = ExtractFileName(FullName);
+    if (Bare.size() >= sizeof Target)
+        throw std::runtime_error("Numele fisierului este prea lung: " + Bare);
+    std::memcpy(Target, Bare.c_str(), Bare.size() + 1);
 }
 
-TForm1::TForm1(QWidget *Owner) : TForm(Owner)
+TForm1::TForm1(TComponent *Owner) : TForm(Owner)
 {
-    SetCaption(QStringLiteral("Velmora"));
+    SetCaption("Velmora");
     SetBorderlessMaximized();
-    setGeometry(238, 233, 352, 200);
+    SetBounds(this, 238, 233, 352, 200);
 
     const TKeyEvent KeyDown = [this](TObject *Sender, uint16_t &Key, TShiftState Shift) {
         Button1KeyDown(Sender, Key, Shift);
     };
 
     Panel1 = new TPanel(this);
-    Panel1->resize(108, 200);
+    SetBounds(Panel1, 0, 0, 108, 200);
     SetAlign(Panel1, TAlign::alRight);
 
     Button1 = new TButton(Panel1);
-    Button1->setGeometry(4, 6, 100, 25);
-    Button1->SetCaption(QStringLiteral("&Incarca Fisierul"));
-    Button1->SetHint(QStringLiteral("Incarca fisierul de simulat"));
+    SetBounds(Button1, 4, 6, 100, 25);
+    Button1->SetCaption("&Incarca Fisierul");
+    Button1->SetHint("Incarca fisierul de simulat");
     Button1->OnClick = [this](TObject *Sender) { Button1Click(Sender); };
 
     Button2 = new TButton(Panel1);
-    Button2->setGeometry(4, 31, 100, 25);
-    Button2->SetCaption(QStringLiteral("&Start Simulare"));
-    Button2->SetHint(QStringLiteral("Ruleaza simularea "));
+    SetBounds(Button2, 4, 31, 100, 25);
+    Button2->SetCaption("&Start Simulare");
+    Button2->SetHint("Ruleaza simularea ");
     Button2->OnClick = [this](TObject *Sender) { Button2Click(Sender); };
 
     Button3 = new TButton(Panel1);
-    Button3->setGeometry(4, 56, 100, 25);
-    Button3->SetCaption(QStringLiteral("&Desen Grafice"));
-    Button3->SetHint(QStringLiteral("Deseneaza graficele diversilor parametrii"));
+    SetBounds(Button3, 4, 56, 100, 25);
+    Button3->SetCaption("&Desen Grafice");
+    Button3->SetHint("Deseneaza graficele diversilor parametrii");
     Button3->OnClick = [this](TObject *Sender) { Button3Click(Sender); };
 
     Bevel1 = new TBevel(Panel1);
-    Bevel1->setGeometry(4, 93, 100, 2);
+    SetBounds(Bevel1, 4, 93, 100, 2);
 
     Button5 = new TButton(Panel1);
-    Button5->setGeometry(4, 107, 100, 25);
-    Button5->SetCaption(QStringLiteral("I&esire"));
-    Button5->SetHint(QStringLiteral("Terminarea programului"));
+    SetBounds(Button5, 4, 107, 100, 25);
+    Button5->SetCaption("I&esire");
+    Button5->SetHint("Terminarea programului");
     Button5->OnClick = [this](TObject *Sender) { Button5Click(Sender); };
 
     GroupBox2 = new TGroupBox(Panel1);
-    GroupBox2->setGeometry(3, 138, 104, 59);
-    GroupBox2->SetCaption(QStringLiteral("Cursoare"));
+    SetBounds(GroupBox2, 3, 138, 104, 59);
+    GroupBox2->SetCaption("Cursoare");
 
     Label1 = new TLabel(GroupBox2);
-    Label1->setGeometry(11, 18, 86, 13);
-    Label1->SetCaption(QStringLiteral("X = "));
+    SetBounds(Label1, 11, 18, 86, 13);
+    Label1->SetCaption("X = ");
 
     Label2 = new TLabel(GroupBox2);
-    Label2->setGeometry(11, 38, 88, 13);
-    Label2->SetCaption(QStringLiteral("Y = "));
+    SetBounds(Label2, 11, 38, 88, 13);
+    Label2->SetCaption("Y = ");
 
     Memo1 = new TMemo(Panel1);
-    Memo1->setGeometry(6, 201, 96, 50);
-    Memo1->setEnabled(false);
-    SetFont(Memo1, QStringLiteral("Arial"), -11);
-    Memo1->SetLines({QStringLiteral("Velmora Graph"), QStringLiteral("curbele unei"),
-                     QStringLiteral("simulari Ruvo")});
+    SetBounds(Memo1, 6, 201, 96, 50);
+    SetEnabled(Memo1, false);
+    SetFont(Memo1, "Arial", -11);
+    Memo1->SetLines({"Velmora Graph", "curbele unei", "simulari Ruvo"});
 
     Panel2 = new TPanel(this);
     SetAlign(Panel2, TAlign::alClient);
 
     PaintBox1 = new TPaintBox(Panel2);
     SetAlign(PaintBox1, TAlign::alClient);
-    PaintBox1->setCursor(Qt::CrossCursor);
+    SetCursor(PaintBox1, crCross);
     PaintBox1->OnMouseDown = [this](TObject *Sender, TMouseButton Button, TShiftState Shift, int X,
                                     int Y) { PaintBox1MouseDown(Sender, Button, Shift, X, Y); };
     PaintBox1->OnPaint = [this](TObject *Sender) { PaintBox1Paint(Sender); };
 
     OpenDialog1 = new TOpenDialog(this);
-    OpenDialog1->Title = QStringLiteral("Incarca Fisierul");
-    OpenDialog1->Filter = QStringLiteral("fisiere DAT(*.DAT)|*.DAT");
+    OpenDialog1->Title = "Incarca Fisierul";
+    OpenDialog1->Filter = "fisiere DAT(*.DAT)|*.DAT";
 
     std::strcpy(InputFileName, NoFile);
 
@@ -302,13 +295,21 @@ TForm1::TForm1(QWidget *Owner) : TForm(Owner)
 
 void TForm1::Button1Click(TObject *)
 {
+    // only this command shows the viewer, so it has the close handler first
+    Form2->OnClose = [this](TObject *Sender, TCloseAction &Action) { Form2Close(Sender, Action); };
     if (!OpenDialog1->Execute())
         return;
     StoreBareName(InputFileName, OpenDialog1->FileName);
-    Form2->SetCaption(QFile::decodeName(InputFileName));
+    Form2->SetCaption(FileNameText(InputFileName));
     Form2->Memo1->LoadFromFile(InputFileName, MaxInputFileSize);
     Form2->Show();
     Form2->BringToFront();
+}
+
+// Closing the viewer forgets the chosen input.
+void TForm1::Form2Close(TObject *, TCloseAction &)
+{
+    std::strcpy(InputFileName, NoFile);
 }
 
 void TForm1::Button2Click(TObject *)
@@ -346,10 +347,8 @@ void TForm1::Button2Click(TObject *)
 
 static void ShowReadout(TForm1 *Form)
 {
-    Form->Label1->SetCaption(QStringLiteral("X = ") +
-                             FloatToStrExponent(Curve.X[CursorIndex], 4, 0));
-    Form->Label2->SetCaption(QStringLiteral("Y = ") +
-                             FloatToStrExponent(Curve.Y[CursorIndex], 4, 0));
+    Form->Label1->SetCaption("X = " + FloatToStrExponent(Curve.X[CursorIndex], 4, 0));
+    Form->Label2->SetCaption("Y = " + FloatToStrExponent(Curve.Y[CursorIndex], 4, 0));
 }
 
 void TForm1::Button3Click(TObject *)
@@ -373,8 +372,8 @@ void TForm1::Button3Click(TObject *)
     CursorPixelX = -1;
     CursorPixelY = -1;
     CursorIndex = 0;
-    Label1->SetCaption(QStringLiteral("X = "));
-    Label2->SetCaption(QStringLiteral("Y = "));
+    Label1->SetCaption("X = ");
+    Label2->SetCaption("Y = ");
     Curve.DrawCurve(PaintBox1);
     CurveLoaded = true;
 }

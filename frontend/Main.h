@@ -52,12 +52,13 @@ class TForm1 : public TForm
     TBevel *Bevel1;
     char InputFileName[256];
 
-    explicit TForm1(QWidget *Owner);
+    explicit TForm1(TComponent *Owner);
 
     void Button1Click(TObject *Sender);
     void Button2Click(TObject *Sender);
     void Button3Click(TObject *Sender);
     void Button5Click(TObject *Sender);
+    void Form2Close(TObject *Sender, TCloseAction &Action);
     void Button1KeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
     void PaintBox1MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void PaintBox1Paint(TObject *Sender);

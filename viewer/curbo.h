@@ -27,24 +27,31 @@ typedef struct {
     double ymax;
 } grstrc;
 
-/* the range, grid, scale and marker one graph is drawn with */
+/* The range, grid, scale and marker one graph is drawn with. CURBO's
+ * complete_data sets the fields at start; the notes say which modules change
+ * a field later (write) and which go by it (read). CURSOR reads the window
+ * and the transforms through PLOT's frame_map. */
 typedef struct {
-    int16_t on_screen;
-    int16_t axe_x;
-    int16_t axe_y;
-    int16_t nr_int_x;
+    int16_t on_screen; /* the graph drawn; read by PLOT, DESEN, CURSOR */
+    int16_t axe_x;     /* columns from the frame's left to the y axis line; read by PLOT */
+    int16_t axe_y;     /* rows from the frame's top to the x axis line; read by PLOT */
+    int16_t nr_int_x;  /* tick intervals: written by DESEN's dialog, read by PLOT, WATCH */
     int16_t nr_int_y;
-    uint8_t show_axe;
-    uint8_t transp;
-    uint8_t marker;
+    uint8_t show_axe; /* the active paper's axes and labels: moved by DESEN, read by PLOT */
+    uint8_t transp;   /* set and read by none: stays 0, as the tables start */
+    uint8_t marker;   /* the figure, 1 to mark_nb; read by PLOT (curve and legend) */
+    /* the window: written by DESEN's dialog and auto scaling and by WATCH
+     * on a reload it follows; read by PLOT, CURSOR and WATCH */
     double xzmin;
     double xzmax;
     double yzmin;
+    /* lin or log: written by DESEN's dialog; read by PLOT, CURSOR and
+     * WATCH, the inverses by PLOT alone (for the tick labels) */
     TRANSFORM x_transform;
     TRANSFORM x_transforminv;
     TRANSFORM y_transform;
     TRANSFORM y_transforminv;
-    double yzmax;
+    double yzmax; /* with the window above */
 } paperstrc;
 
 extern grstrc graphs[MAXGRAPHS];

@@ -2,7 +2,10 @@
  * paper's curve, with the point's exact values in a window under the frame.
  * It only reads the records, and erases everything it draws: the cross-hair
  * is drawn with exclusive-or, the value window restores the screen under it.
- * Leans on PLOT's frame mapping, MINIWIN and MENU. */
+ * Leans on PLOT's frame mapping, MINIWIN and MENU.
+ * LIMITS: values with 11 significant digits; on a curve whose x rises the
+ * cursor stops before a point above or below the frame, even where points
+ * further on are inside again. */
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>

@@ -286,6 +286,14 @@ static int16_t axis_dialog(const char *const *lines, double *zmin, double *zmax,
     return 0;
 }
 
+/* The dialog's rows in turn: operation 0 edits them, operation 1 is a
+ * redraw pass that shows every row as the values now stand. Only gr_gets
+ * draws a field, so the pass pushes back an Enter before each one: gr_gets
+ * draws the text and returns at once, as if it were confirmed unchanged,
+ * and the Enter moves on to the next row down; the auto row is stepped over
+ * and the end row ends the pass. The edit runs a pass at the start, after
+ * each field (a value shows as it was read: "1e3" as "1000", a text that is
+ * no value as the value kept) and after auto scaling. */
 int16_t xy_edit(int16_t wx, int16_t wy, double *min, double imin, double *max, double imax,
                 int16_t *nr_int, int16_t *tip, int16_t operation)
 {
@@ -306,7 +314,7 @@ int16_t xy_edit(int16_t wx, int16_t wy, double *min, double imin, double *max, d
             moveto(fx, fy);
             write_value(buffer, row, *min, *max, *nr_int, *tip);
             if (operation == 1)
-                ungetch(KEY_ENTER);
+                ungetch(KEY_ENTER); /* the redraw pass: shown, not edited */
             if (gr_gets(buffer, EDIT_BUFLEN, (int16_t)((FIELD_CHARS - _xpos[row]) * charw),
                         &lastkey) == -1)
                 return -1;
@@ -327,7 +335,7 @@ int16_t xy_edit(int16_t wx, int16_t wy, double *min, double imin, double *max, d
             } else if (row == ROW_AUTO) {
                 key = KEY_DOWN;
             } else {
-                ungetch(KEY_ENTER);
+                ungetch(KEY_ENTER); /* the end row: the redraw pass is over */
                 key = x_getch();
             }
             moveto(fx, fy);

@@ -1,6 +1,8 @@
 /* GRAPHOUT: numbers and formatted text on the graphics screen, in the
  * layer's 8 x 8 font at the current position. Leans on gfx.h for text
- * output and on the C++ library for locale-independent number conversion. */
+ * output and on the C++ library for locale-independent number conversion.
+ * LIMITS: print_double writes 1 to 32 significant digits; gprintf cuts at 199
+ * characters; bytes outside printable ASCII show as blank cells. */
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>

@@ -1,6 +1,9 @@
 /* MARKER: the point-marker figures, their images captured once at start-up,
  * and the occupancy table that keeps two markers off one spot during one
- * drawing of the screen. Leans on gfx.h for lines and image operations. */
+ * drawing of the screen. Leans on gfx.h for lines and image operations.
+ * LIMITS: five figures of up to 8 corners within 3 pixels of the point; a
+ * spot is a 2 x 2 block, and a 32 x 32 cell keeps 8 spots, after which
+ * markers in it may overlap. */
 #include <cstdlib>
 #include <cstring>
 

@@ -34,6 +34,7 @@ typedef struct {
 
 static double scale_coord(TRANSFORM t, double v);
 static double pixel_offset(double s, double s0, double scale);
+static int trunc_pixel(double v);
 static int64_t trunc_offset(double v);
 static CPOINT curve_point(const FRAMEMAP *map, double x, double y);
 static bool near_frame(const CPOINT *p);
@@ -224,6 +225,21 @@ static double scale_coord(TRANSFORM t, double v)
 static double pixel_offset(double s, double s0, double scale)
 {
     return (s / 2 - s0 / 2) * scale * 2;
+}
+
+/* a double as a pixel coordinate: truncated toward zero and saturated to
+ * +-(1 << 30), so that a point far outside the window still lies on its
+ * side of the frame; NaN gives 0 */
+static int trunc_pixel(double v)
+{
+    const double limit = 1 << 30;
+    if (std::isnan(v))
+        return 0;
+    if (v >= limit)
+        return 1 << 30;
+    if (v <= -limit)
+        return -(1 << 30);
+    return (int)v;
 }
 
 /* truncated toward zero, saturated far beyond any segment end we draw */

@@ -1,11 +1,12 @@
 // Application object and the guarded call of every event handler.
 #include "Application.h"
 
-#include "Form.h"
 #include "MessageBox.h"
 #include "options.h"
 
 #include <QFont>
+#include <QIcon>
+#include <QPixmap>
 #include <QStringList>
 
 TApplication *Application = nullptr;
@@ -34,13 +35,15 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
+void TApplication::SetIcon(const TCanvas &Picture)
+{
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(Picture.Image())));
+}
+
 void TApplication::Run()
 {
-    if (!Forms.empty())
-        if (auto *MainForm = dynamic_cast<TForm *>(Forms.front().get())) {
-            MainForm->Show();
-            MainForm->BringToFront(); // also where no window manager activates it
-        }
+    if (ShowMainForm)
+        ShowMainForm();
     QApplication::exec();
 }
 

@@ -4,6 +4,8 @@
 // reaches Qt's event loop.
 #pragma once
 
+#include "Canvas.h"
+
 #include <QApplication>
 #include <QString>
 #include <QWidget>
@@ -22,15 +24,23 @@ class TApplication
 
     QString Title; // caption of the exception box
 
-    // Creates a parentless form; the first one created is the main form.
+    // Creates a parentless form; the first one created is the main form,
+    // which Run shows.
     template <class T> void CreateForm(T *&Reference)
     {
         Reference = new T(nullptr);
         // Closing the main form alone ends the program.
         if (!Forms.empty())
             Reference->setAttribute(Qt::WA_QuitOnClose, false);
+        else
+            ShowMainForm = [Form = Reference] {
+                Form->Show();
+                Form->BringToFront(); // also where no window manager activates it
+            };
         Forms.emplace_back(Reference);
     }
+    // The icon of the application and its windows, as drawn on Picture.
+    void SetIcon(const TCanvas &Picture);
     void Run();
     void Terminate();
     void ShowException(const std::exception &E);
@@ -38,6 +48,7 @@ class TApplication
   private:
     QApplication QtApplication;
     std::vector<std::unique_ptr<QWidget>> Forms;
+    std::function<void()> ShowMainForm;
 };
 
 extern TApplication *Application;

@@ -42,6 +42,10 @@ class TCanvas
         return Bitmap;
     }
     void SetSize(QSize Size);
+    void SetSize(int Width, int Height)
+    {
+        SetSize(QSize(Width, Height));
+    }
 
     std::function<void()> OnChange; // the owner shows the new picture
 

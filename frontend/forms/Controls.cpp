@@ -34,6 +34,25 @@ void SetAlign(QWidget *Control, TAlign Align)
     Control->setProperty(AlignProperty, static_cast<int>(Align));
 }
 
+void SetBounds(QWidget *Control, int Left, int Top, int Width, int Height)
+{
+    Control->setGeometry(Left, Top, Width, Height);
+}
+
+void SetEnabled(QWidget *Control, bool Enabled)
+{
+    Control->setEnabled(Enabled);
+}
+
+void SetCursor(QWidget *Control, TCursor Cursor)
+{
+    switch (Cursor) {
+    case crCross:
+        Control->setCursor(Qt::CrossCursor);
+        break;
+    }
+}
+
 void SetFont(QWidget *Control, const QString &Name, int Height)
 {
     QFont Font(Name);

@@ -11,6 +11,11 @@
 #include <functional>
 
 using TObject = QObject;
+// The owner of a component, the text of captions (built from plain text as
+// well) and a colour.
+using TComponent = QWidget;
+using String = QString;
+using TColor = QColor;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
@@ -26,14 +31,27 @@ using TKeyEvent = std::function<void(TObject *Sender, uint16_t &Key, TShiftState
 enum class TAlign { alNone, alRight, alClient };
 
 // The system's button face colour and the two bevel colours.
-inline const QColor clBtnFace(240, 240, 240);
-inline const QColor clBtnHighlight(255, 255, 255);
-inline const QColor clBtnShadow(160, 160, 160);
+inline const TColor clBtnFace(240, 240, 240);
+inline const TColor clBtnHighlight(255, 255, 255);
+inline const TColor clBtnShadow(160, 160, 160);
+// The colours of the standard palette that the units draw with.
+inline const TColor clBlack(0, 0, 0);
+inline const TColor clWhite(255, 255, 255);
+inline const TColor clRed(255, 0, 0);
+inline const TColor clGreen(0, 128, 0);
+
+// The mouse pointer over a control.
+enum TCursor { crCross };
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers);
 TMouseButton MouseButtonOf(Qt::MouseButton Button);
 
 void SetAlign(QWidget *Control, TAlign Align);
+
+// Position and size inside the parent (a form's on the screen, frame left out).
+void SetBounds(QWidget *Control, int Left, int Top, int Width, int Height);
+void SetEnabled(QWidget *Control, bool Enabled);
+void SetCursor(QWidget *Control, TCursor Cursor);
 
 // The font Name of character height -Height pixels (a negative Height, as
 // the form library gives it). The names of the form library's fonts are

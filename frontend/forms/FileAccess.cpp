@@ -52,9 +52,29 @@ int FileOpenRead(const char *FileName, int64_t MaxSize, int &Error)
     return Handle;
 }
 
+int FileRead(int Handle, void *Buffer, int Count)
+{
+    for (;;) {
+        ssize_t Got = read(Handle, Buffer, Count);
+        if (Got >= 0 || errno != EINTR)
+            return static_cast<int>(Got);
+    }
+}
+
 void FileClose(int Handle)
 {
     close(Handle);
+}
+
+std::string ExtractFileName(const QString &FullName)
+{
+    return QFile::encodeName(FullName.mid(FullName.lastIndexOf(QLatin1Char('/')) + 1))
+        .toStdString();
+}
+
+QString FileNameText(const char *Name)
+{
+    return QFile::decodeName(Name);
 }
 
 QString FileErrorText(int Error)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 // Makes Dir the current folder. When it cannot be entered the process stays
 // where it was, but bare names no longer resolve there: until a folder is
@@ -25,5 +26,14 @@ constexpr int64_t NoSizeLimit = -1;
 // a device) and keeps it only when it is a regular file of at most MaxSize
 // bytes. Returns the handle, or -1 with the reason in Error.
 int FileOpenRead(const char *FileName, int64_t MaxSize, int &Error);
+// Reads up to Count bytes into Buffer: how many it got, 0 at the end of the
+// file, -1 when the read fails. A read that a signal breaks off is taken up
+// again.
+int FileRead(int Handle, void *Buffer, int Count);
 void FileClose(int Handle);
+
+// The part of FullName after its last '/', as the bytes the system knows the
+// file by; FileNameText turns such bytes back into text to show.
+std::string ExtractFileName(const QString &FullName);
+QString FileNameText(const char *Name);
 QString FileErrorText(int Error);

@@ -25,6 +25,11 @@ void TMemo::SetScrollBars(TScrollStyle ScrollBars)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
+void TMemo::SetReadOnly(bool ReadOnly)
+{
+    setReadOnly(ReadOnly);
+}
+
 void TMemo::SetLines(const QStringList &Lines)
 {
     setPlainText(Lines.join(QLatin1Char('\n')));

@@ -18,6 +18,7 @@ class TMemo : public QPlainTextEdit
     explicit TMemo(QWidget *Parent);
 
     void SetScrollBars(TScrollStyle ScrollBars);
+    void SetReadOnly(bool ReadOnly);
     void SetLines(const QStringList &Lines);
     // Replaces the text with the file's; a file that cannot be read, is no
     // regular file or holds more than MaxSize bytes throws at once and

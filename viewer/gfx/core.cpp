@@ -1,20 +1,19 @@
 /* The portable core of the graphics layer: all drawing into the 640 x 480
  * indexed screen, the drawing state, saved images and the console calls.
- * Leans on the backend hooks of screen.h for opening, keys and time.
+ * Leans on the backend hooks of backend.h for opening, keys and time.
  *
  * Every pixel goes through a clip rectangle that never exceeds the screen,
  * and coordinates are widened to 64 bits before any offset is added, so no
  * argument can make the core write outside the screen's memory. */
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "backend.h"
 #include "gfx.h"
-#include "screen.h"
 
 unsigned char screen[SCREEN_H][SCREEN_W];
 
@@ -552,18 +551,6 @@ void putimage(int left, int top, const void *bitmap, int op)
             break;
         }
     }
-}
-
-int trunc_pixel(double v)
-{
-    const double limit = 1 << 30;
-    if (std::isnan(v))
-        return 0;
-    if (v >= limit)
-        return 1 << 30;
-    if (v <= -limit)
-        return -(1 << 30);
-    return (int)v;
 }
 
 /* console */

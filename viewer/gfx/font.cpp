@@ -4,7 +4,7 @@
  * sheet is turned into bit rows when the program is compiled. */
 #include <cstddef>
 
-#include "screen.h"
+#include "backend.h"
 
 enum { FIRST = 32, BANDS = 12, PER_BAND = 8, CELL = 8, GLYPHS = BANDS * PER_BAND };
 

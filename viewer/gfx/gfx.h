@@ -110,10 +110,6 @@ unsigned imagesize(int left, int top, int right, int bottom);
 void getimage(int left, int top, int right, int bottom, void *bitmap);
 void putimage(int left, int top, const void *bitmap, int op);
 
-/* a double as a pixel coordinate: truncated toward zero and saturated to
- * +-(1 << 30); NaN gives 0 */
-int trunc_pixel(double v);
-
 /* key codes: a plain key is its character code, an extended key
  * KEY_EXTENDED + its PC scan code; getch delivers the latter as 0, then the
  * scan code */

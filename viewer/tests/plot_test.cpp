@@ -55,6 +55,42 @@ TEST(PlotTransforms, InverseRoundTripsAndStaysFinite)
     }
 }
 
+/* With the window's left end at 0 and one pixel a unit, a column is the
+ * value itself as a pixel coordinate: truncated toward zero and saturated,
+ * so that a point however far off stays on its side of the frame. */
+TEST(PlotMapping, OffsetsTruncateTowardZeroAndSaturate)
+{
+    const double lim = 1 << 30;
+    const struct {
+        double v;
+        int want;
+    } cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {0.999, 0},
+        {-0.999, 0},
+        {2.7, 2},
+        {-2.7, -2},
+        {613.0, 613},
+        {lim - 1, (1 << 30) - 1},
+        {lim, 1 << 30},
+        {lim + 0.5, 1 << 30},
+        {-lim, -(1 << 30)},
+        {1e300, 1 << 30},
+        {-1e300, -(1 << 30)},
+        {INFINITY, 1 << 30},
+        {-INFINITY, -(1 << 30)},
+        {NAN, 0},
+        {4e9, 1 << 30},
+        {-4e9, -(1 << 30)},
+    };
+    FRAMEMAP map = {normal, normal, 0, 1, 0, 1, 1, 1};
+    for (auto &c : cases) {
+        EXPECT_EQ(map_column(&map, c.v), c.want) << "column of " << c.v;
+        EXPECT_EQ((yfmax - yfmin) - map_row(&map, c.v), c.want) << "row of " << c.v;
+    }
+}
+
 /* a page as the main loop draws it, on a freshly started headless screen */
 class PlotPage : public ::testing::Test
 {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "gfx.h"
 #include "headless.h"
-#include "screen.h"
 
 namespace
 {
@@ -868,38 +868,6 @@ TEST_F(Screen, ImagesTooLargeToDescribeAreRefused)
     EXPECT_EQ(graphresult(), grError);
     EXPECT_EQ(guard[0], 1) << "nothing is written for a refused block";
     EXPECT_EQ(imagesize(0, 0, 639, 479), imagesize(639, 479, 0, 0));
-}
-
-/* saturating conversion */
-
-TEST(TruncPixel, TruncatesTowardZeroAndSaturates)
-{
-    const double lim = 1 << 30;
-    const struct {
-        double v;
-        int want;
-    } cases[] = {
-        {0.0, 0},
-        {-0.0, 0},
-        {0.999, 0},
-        {-0.999, 0},
-        {2.7, 2},
-        {-2.7, -2},
-        {613.0, 613},
-        {lim - 1, (1 << 30) - 1},
-        {lim, 1 << 30},
-        {lim + 0.5, 1 << 30},
-        {-lim, -(1 << 30)},
-        {1e300, 1 << 30},
-        {-1e300, -(1 << 30)},
-        {INFINITY, 1 << 30},
-        {-INFINITY, -(1 << 30)},
-        {NAN, 0},
-        {4e9, 1 << 30},
-        {-4e9, -(1 << 30)},
-    };
-    for (auto &c : cases)
-        EXPECT_EQ(trunc_pixel(c.v), c.want) << "trunc_pixel(" << c.v << ")";
 }
 
 /* console */

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "gfx.h"
 #include "headless.h"
-#include "screen.h"
 
 namespace
 {

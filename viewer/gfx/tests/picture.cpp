@@ -52,7 +52,7 @@ void draw_picture(void)
     setviewport(0, 0, getmaxx(), getmaxy(), 1);
 
     setcolor(LIGHTGREEN);
-    line(trunc_pixel(-1e300), 460, trunc_pixel(1e300), 460);
+    line(-(1 << 30), 460, 1 << 30, 460);
     unsigned size = imagesize(20, 80, 120, 200);
     void *block = malloc(size);
     getimage(20, 80, 120, 200, block);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "png_write.h"
-#include "screen.h"
 
 namespace
 {

@@ -1,6 +1,7 @@
-/* The layer's inside: the screen memory and palette the core draws into, the
- * built-in font, and the few hooks each backend file defines. Included by the
- * core and the backends only, never by the viewer's modules. */
+/* The contract between the layer's core and its backends (sdl/, headless/):
+ * the screen memory and palette the core draws into, the built-in font, and
+ * the few hooks each backend defines. Included by the core and the backends
+ * only, never by the viewer's modules. */
 #pragma once
 
 enum { SCREEN_W = 640, SCREEN_H = 480, SCREEN_COLORS = 16 };

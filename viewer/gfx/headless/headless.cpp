@@ -11,9 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "backend.h"
 #include "gfx.h"
 #include "headless.h"
-#include "screen.h"
 
 static std::deque<unsigned char> keys;
 static void (*starved)(void);
