@@ -81,21 +81,10 @@ TEST_F(GraphTest, BoxOverTheViewerIsOnTopAndGivesTheKeyboardBack)
     Form1->Button2->setFocus();
     bool OnTop = false;
     QWidget *Owner = nullptr;
-    QTimer::singleShot(0, [&] {
-        auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!Box)
-            return;
+    TBoxAnswer Answer([&](QMessageBox *Box) {
         OnTop = Box->windowFlags() & Qt::WindowStaysOnTopHint;
         Owner = Box->parentWidget();
-        Box->button(QMessageBox::Ok)->click();
     });
-    QTimer Watchdog;
-    Watchdog.setSingleShot(true);
-    QObject::connect(&Watchdog, &QTimer::timeout, [] {
-        if (QWidget *W = QApplication::activeModalWidget())
-            W->close();
-    });
-    Watchdog.start(5000);
     ErrorBox("Fisierul contine erori.");
     EXPECT_TRUE(OnTop) << "a box under the stay-on-top viewer";
     EXPECT_EQ(Owner, Form1) << "owned by the window that was active";

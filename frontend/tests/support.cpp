@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -74,6 +75,23 @@ std::shared_ptr<TDialogSeen> AnswerOpenDialog(const QString &FullName)
     });
     Timer->start();
     return Seen;
+}
+
+TBoxAnswer::TBoxAnswer(std::function<void(QMessageBox *)> Look)
+{
+    QTimer::singleShot(0, [Look] {
+        auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!Box)
+            return;
+        Look(Box);
+        Box->button(QMessageBox::Ok)->click();
+    });
+    Watchdog.setSingleShot(true);
+    QObject::connect(&Watchdog, &QTimer::timeout, [] {
+        if (QWidget *W = QApplication::activeModalWidget())
+            W->close();
+    });
+    Watchdog.start(5000);
 }
 
 QString WriteFile(const QString &Folder, const QString &Name, const QByteArray &Bytes)

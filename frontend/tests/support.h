@@ -12,9 +12,11 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +34,19 @@ class TBoxRecorder
     TBoxRecorder();
     ~TBoxRecorder();
     std::vector<TBoxRecord> Boxes;
+};
+
+// Lets a real message box run: the next one to show is handed to Look and
+// answered with Ok; a modal window still open five seconds after this is
+// made is closed, so that a box the test fails to answer ends the test
+// instead of hanging it.
+class TBoxAnswer
+{
+  public:
+    explicit TBoxAnswer(std::function<void(QMessageBox *)> Look);
+
+  private:
+    QTimer Watchdog;
 };
 
 // What the open dialog looked like when it was answered.

@@ -129,20 +129,7 @@ TEST_F(GraphTest, ExceptionInAHandlerEndsInTheStandardBox)
 TEST_F(GraphTest, RealErrorBoxIsModalAndClosesWithOk)
 {
     QString Seen;
-    QTimer::singleShot(0, [&] {
-        auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!Box)
-            return;
-        Seen = Box->windowTitle() + "|" + Box->text();
-        Box->button(QMessageBox::Ok)->click();
-    });
-    QTimer Watchdog;
-    Watchdog.setSingleShot(true);
-    QObject::connect(&Watchdog, &QTimer::timeout, [] {
-        if (QWidget *W = QApplication::activeModalWidget())
-            W->close();
-    });
-    Watchdog.start(5000);
+    TBoxAnswer Answer([&](QMessageBox *Box) { Seen = Box->windowTitle() + "|" + Box->text(); });
     ErrorBox("Memorie insuficienta.", Form1);
     EXPECT_EQ(Seen, "Eroare|Memorie insuficienta.");
 }
