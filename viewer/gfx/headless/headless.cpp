@@ -141,24 +141,14 @@ int headless_pixel(int x, int y)
     return screen[y][x];
 }
 
-/* The file is written over in place and cut to its new length afterwards:
- * a file with blocks that is truncated to nothing first is flushed to disk
- * on close by ext4, and that took longer than drawing the page. */
 int headless_write_png(const char *path)
 {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    FILE *out = fd < 0 ? nullptr : fdopen(fd, "wb");
+    FILE *out = fopen(path, "wb");
     if (!out) {
         perror(path);
-        if (fd >= 0)
-            close(fd);
         return -1;
     }
     int failed = screen_png(out);
-    failed |= fflush(out);
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, ftello(out)) != 0)
-        failed = -1;
     failed |= fclose(out);
     if (failed) {
         perror(path);
