@@ -63,6 +63,16 @@ wait_until_gone() {
     done
 }
 
+# Waits up to $2 tenths of a second for the file $1; fails with $3.
+wait_for_file() {
+    n=0
+    until [ -f "$1" ]; do
+        n=$((n + 1))
+        [ $n -le "$2" ] || fail "$3"
+        sleep 0.1
+    done
+}
+
 # Waits up to 3 s for the keyboard focus to be in window $1.
 expect_focus() {
     n=0
@@ -184,12 +194,7 @@ eval "$(xwininfo -id "$VIEWER" | awk '/Absolute upper-left X/ { print "VX=" $NF 
     /Height:/ { print "VH=" $NF }')"
 expect_focus "$MAIN" "the main window"
 xdotool key alt+s
-n=0
-until [ -f ruvo-args.txt ]; do
-    n=$((n + 1))
-    [ $n -le 50 ] || fail "the simulator did not start"
-    sleep 0.1
-done
+wait_for_file ruvo-args.txt 50 "the simulator did not start"
 # away, so that the plot it covered has to be painted anew during the run
 xdotool windowmove "$VIEWER" $((W - 50)) $((H - 50))
 xdotool mousemove $((PANEL + 54)) 68 click 1 # "&Desen Grafice"
@@ -198,12 +203,7 @@ sleep 1
 [ ! -f ruvo-done.txt ] || fail "the simulator ended before the checks; make it slower"
 import -window root running.png
 "$CHECK" --repainted plot.png running.png "$VX" "$VY" "$VW" "$VH"
-n=0
-until [ -f ruvo-done.txt ]; do
-    n=$((n + 1))
-    [ $n -le 100 ] || fail "the simulator did not end"
-    sleep 0.1
-done
+wait_for_file ruvo-done.txt 100 "the simulator did not end"
 sleep 1
 if xdotool search --onlyvisible --name '^Incarca Fisierul$' > /dev/null 2>&1; then
     fail "a click or a key made during the run opened the dialog afterwards"
