@@ -87,6 +87,7 @@ static void BM_curbo_run(benchmark::State &state)
         argv.push_back(n.data());
     argv.push_back(nullptr);
     quiet_stderr quiet;
+    watch_off(); /* as curbo-shot runs it */
     for (auto _ : state) {
         viewer_reset();
         headless_push_key(KEY_ESC);

@@ -145,18 +145,34 @@ static void draw_line(i64 ax, i64 ay, i64 bx, i64 by)
         off = floor_div(num, (i128)2 * da);
         rem = (i64)(num - (i128)off * 2 * da);
     }
+    /* stepped as an index into the screen: one pixel along the major axis,
+     * one row or column across it when the offset grows (past the last
+     * pixel the index may leave the screen; it is not used there) */
+    unsigned char *const pixels = &screen[0][0];
     const unsigned char color = (unsigned char)draw_color;
+    const i64 a = a0 + sa * i0, m = m0 + sm * off;
+    i64 at = x_major ? m * SCREEN_W + a : a * SCREEN_W + m;
+    const i64 step_a = x_major ? sa : sa * SCREEN_W, step_m = x_major ? sm * SCREEN_W : sm;
+    const i64 two_da = 2 * da, two_dm = 2 * dm;
+    /* the step across chosen without a branch: which way it goes is as
+     * good as random along a slanted line */
+    if (line_pattern == 0xFFFF && write_mode != XOR_PUT) {
+        for (i64 i = i0; i <= i1; i++) {
+            pixels[at] = color;
+            rem += two_dm;
+            const bool across = rem >= two_da;
+            rem -= across ? two_da : 0;
+            at += step_a + (across ? step_m : 0);
+        }
+        return;
+    }
     for (i64 i = i0; i <= i1; i++) {
-        if ((line_pattern >> (15 - i % 16)) & 1) {
-            const i64 a = a0 + sa * i, m = m0 + sm * off;
-            unsigned char &p = x_major ? screen[m][a] : screen[a][m];
-            p = write_mode == XOR_PUT ? (unsigned char)(p ^ color) : color;
-        }
-        rem += 2 * dm;
-        if (rem >= 2 * da) {
-            rem -= 2 * da;
-            off++;
-        }
+        if ((line_pattern >> (15 - i % 16)) & 1)
+            pixels[at] = write_mode == XOR_PUT ? (unsigned char)(pixels[at] ^ color) : color;
+        rem += two_dm;
+        const bool across = rem >= two_da;
+        rem -= across ? two_da : 0;
+        at += step_a + (across ? step_m : 0);
     }
 }
 
