@@ -229,13 +229,6 @@ static inline void put_match(png_out *o, bit_writer &w, size_t n, uint32_t dist_
     }
 }
 
-/* two pixels to a byte, the left one in the high half */
-static void pack_row(unsigned char *__restrict out, const unsigned char *__restrict in, size_t n)
-{
-    for (size_t i = 0; i < n; i++)
-        out[i] = (unsigned char)(in[2 * i] << 4 | in[2 * i + 1]);
-}
-
 /* how many of the first n bytes of a and b are equal, eight at a time */
 static size_t same_length(const unsigned char *a, const unsigned char *b, size_t n)
 {
@@ -437,9 +430,8 @@ int png_write_indexed(FILE *out, const unsigned char *pixels, int width, int hei
     row_sums share = {0, 0};
     for (int y = 0; y < height; y++) {
         unsigned char *row = rows[y % 2] + ROW_BEFORE;
-        const unsigned char *p = pixels + (size_t)y * width;
         row[0] = 0; /* filter: none */
-        pack_row(row + 1, p, (size_t)width / 2);
+        memcpy(row + 1, pixels + (size_t)y * (width / 2), (size_t)width / 2);
         const unsigned char *above = y > 0 ? rows[(y + 1) % 2] + ROW_BEFORE : nullptr;
         find_matches(&masks, row, above, row_bytes);
         share = row_share(row, above, &masks, share, row_bytes);

@@ -20,9 +20,14 @@ namespace
 
 typedef std::vector<unsigned char> shot;
 
+/* one palette index per pixel */
 shot take(void)
 {
-    return shot(&screen[0][0], &screen[0][0] + SCREEN_W * SCREEN_H);
+    shot s;
+    for (int y = 0; y < SCREEN_H; y++)
+        for (int x = 0; x < SCREEN_W; x++)
+            s.push_back((unsigned char)screen_pixel(x, y));
+    return s;
 }
 
 /* "" when equal, else the first differing pixel and both colours */
@@ -57,7 +62,8 @@ void noise(unsigned seed)
 
 int count_color(int color)
 {
-    return (int)std::count(&screen[0][0], &screen[0][0] + SCREEN_W * SCREEN_H, color);
+    const shot s = take();
+    return (int)std::count(s.begin(), s.end(), color);
 }
 
 class Screen : public ::testing::Test
@@ -295,7 +301,7 @@ TEST_F(Screen, ClippingIsExactForEverySmallSlope)
         std::vector<unsigned char> a;
         for (int y = lo; y < hi; y++)
             for (int x = lo; x < hi; x++)
-                a.push_back(screen[y][x]);
+                a.push_back((unsigned char)screen_pixel(x, y));
         return a;
     };
     setfillstyle(EMPTY_FILL, BLACK);

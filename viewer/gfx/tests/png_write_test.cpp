@@ -110,6 +110,15 @@ picture noise(void)
     return p;
 }
 
+/* two pixels to a byte, as the writer takes them */
+std::vector<unsigned char> packed(const picture &p)
+{
+    std::vector<unsigned char> b(p.size() / 2);
+    for (size_t i = 0; i < b.size(); i++)
+        b[i] = (unsigned char)(p[2 * i] << 4 | p[2 * i + 1]);
+    return b;
+}
+
 class PngWrite : public ::testing::TestWithParam<picture_case>
 {
 };
@@ -120,7 +129,7 @@ TEST_P(PngWrite, EveryPixelReadsBack)
     const std::string path = ::testing::TempDir() + "png_write_" + GetParam().name + ".png";
     FILE *out = fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(png_write_indexed(out, want.data(), W, H, palette, SCREEN_COLORS), 0);
+    EXPECT_EQ(png_write_indexed(out, packed(want).data(), W, H, palette, SCREEN_COLORS), 0);
     ASSERT_EQ(fclose(out), 0);
     const picture got = read_back(path);
     ASSERT_EQ(got.size(), want.size());
@@ -151,7 +160,7 @@ TEST(PngWriteWidths, EveryPixelReadsBack)
         const std::string path = ::testing::TempDir() + "png_write_w" + std::to_string(w) + ".png";
         FILE *out = fopen(path.c_str(), "wb");
         ASSERT_NE(out, nullptr);
-        EXPECT_EQ(png_write_indexed(out, want.data(), w, h, palette, SCREEN_COLORS), 0);
+        EXPECT_EQ(png_write_indexed(out, packed(want).data(), w, h, palette, SCREEN_COLORS), 0);
         ASSERT_EQ(fclose(out), 0);
         EXPECT_EQ(read_back(path, w, h), want) << "width " << w;
     }
@@ -163,12 +172,12 @@ TEST(PngWriteFails, OnAFullDiskAndOnAWidthItCannotPack)
     FILE *full = fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
     setvbuf(full, nullptr, _IONBF, 0); /* the failure shows in the write, not at fclose */
-    EXPECT_EQ(png_write_indexed(full, p.data(), W, H, palette, SCREEN_COLORS), -1);
+    EXPECT_EQ(png_write_indexed(full, packed(p).data(), W, H, palette, SCREEN_COLORS), -1);
     fclose(full);
 
     FILE *out = tmpfile();
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(png_write_indexed(out, p.data(), W - 1, H, palette, SCREEN_COLORS), -1)
+    EXPECT_EQ(png_write_indexed(out, packed(p).data(), W - 1, H, palette, SCREEN_COLORS), -1)
         << "odd width";
     fclose(out);
 }
