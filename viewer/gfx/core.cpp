@@ -133,10 +133,14 @@ static void draw_line(i64 ax, i64 ay, i64 bx, i64 by)
         i1 = da;
     const i64 lo = sm > 0 ? mmin - m0 : m0 - mmax;
     const i64 hi = sm > 0 ? mmax - m0 : m0 - mmin;
-    if (dm == 0) {
+    /* both ends inside: every step is, as the rectangle is convex, and the
+     * solving (wide divisions, the most of a short line's cost) is left out */
+    const bool inside = ax >= c.x0 && ax <= c.x1 && bx >= c.x0 && bx <= c.x1 && ay >= c.y0 &&
+                        ay <= c.y1 && by >= c.y0 && by <= c.y1;
+    if (!inside && dm == 0) {
         if (lo > 0 || hi < 0)
             return;
-    } else {
+    } else if (!inside) {
         /* offset(i) >= lo and offset(i) <= hi, solved for i */
         const i64 from = ceil_div((i128)2 * da * lo - da + bias, (i128)2 * dm);
         const i64 to = floor_div((i128)2 * da * (hi + 1) - da + bias - 1, (i128)2 * dm);
@@ -149,7 +153,9 @@ static void draw_line(i64 ax, i64 ay, i64 bx, i64 by)
         return;
 
     i64 off = 0, rem = 0;
-    if (da > 0) {
+    if (da > 0 && i0 == 0) {
+        rem = da - bias; /* the offset at step 0 is 0: da - bias < 2 * da */
+    } else if (da > 0) {
         const i128 num = (i128)2 * i0 * dm + da - bias;
         off = floor_div(num, (i128)2 * da);
         rem = (i64)(num - (i128)off * 2 * da);
