@@ -229,20 +229,6 @@ static inline void put_match(png_out *o, bit_writer &w, size_t n, uint32_t dist_
     }
 }
 
-/* how many of the first n bytes of a and b are equal, eight at a time */
-static size_t same_length(const unsigned char *a, const unsigned char *b, size_t n)
-{
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const uint64_t d = load_le64(a + i) ^ load_le64(b + i);
-        if (d != 0)
-            return i + (size_t)__builtin_ctzll(d) / 8;
-    }
-    while (i < n && a[i] == b[i])
-        i++;
-    return i;
-}
-
 /* bit k set where a[k] equals b[k], for k below 16 */
 static inline uint64_t equal16(const unsigned char *a, const unsigned char *b)
 {
@@ -278,14 +264,15 @@ enum {
  * after it repeat the byte before them (a run) or equal the three above
  * them (a stretch of the row above). */
 struct row_masks {
-    uint64_t same[MASK_WORDS];
+    uint64_t run[MASK_WORDS];  /* byte i equals byte i - 1 */
+    uint64_t same[MASK_WORDS]; /* byte i equals the byte above */
     uint64_t starts[MASK_WORDS];
 };
 
 static void find_matches(row_masks *m, const unsigned char *row, const unsigned char *above,
                          size_t n)
 {
-    static uint64_t run[MASK_WORDS];
+    uint64_t *const run = m->run;
     const size_t words = (n + 63) / 64;
     for (size_t w = 0; w < words; w++) {
         uint64_t r = 0, s = 0;
@@ -355,13 +342,23 @@ static void adler_add(png_out *o, row_sums share, size_t n)
     o->s1 = (o->s1 + share.sum) % ADLER_MOD;
 }
 
+/* how many bits of mask are set from bit i on, without a gap (a mask ends
+ * in a word of zeros) */
+static size_t ones_from(const uint64_t *mask, size_t i)
+{
+    for (size_t k = i;; k = (k / 64 + 1) * 64) {
+        const uint64_t gaps = ~mask[k / 64] & (~0ull << (k % 64));
+        if (gaps != 0)
+            return 64 * (k / 64) + (size_t)__builtin_ctzll(gaps) - i;
+    }
+}
+
 /* One row, filter byte first. Each byte starts either a run of the byte
  * before it (distance 1) or a stretch equal to the row above (one row back),
  * whichever is longer, or else goes as a literal; matches end with the row.
- * With the starts of matches known for the whole row, a stretch of literals
- * goes out without a test per byte. */
-static void put_row(png_out *o, const unsigned char *row, const unsigned char *above,
-                    const row_masks *m, size_t n)
+ * With the masks of the whole row at hand, a stretch of literals goes out
+ * without a test per byte, and a match's length is a count of bits. */
+static void put_row(png_out *o, const unsigned char *row, const row_masks *m, size_t n)
 {
     bit_writer w = o->w;
     const size_t words = (n + 63) / 64;
@@ -378,12 +375,11 @@ static void put_row(png_out *o, const unsigned char *row, const unsigned char *a
             put_bits(o, w, code.lit_bits[row[i]], code.lit_len[row[i]]);
         if (i == n)
             break;
-        const bool run3 =
-            i > 0 && row[i] == row[i - 1] && row[i + 1] == row[i] && row[i + 2] == row[i];
-        const bool same3 =
-            above && row[i] == above[i] && row[i + 1] == above[i + 1] && row[i + 2] == above[i + 2];
-        const size_t run = run3 ? same_length(row + i, row + i - 1, n - i) : 0;
-        const size_t same = same3 ? same_length(row + i, above + i, n - i) : 0;
+        /* the lengths read off the masks, a run or stretch of fewer than
+         * three counting as none */
+        size_t run = ones_from(m->run, i), same = ones_from(m->same, i);
+        run = run >= MATCH_MIN ? run : 0;
+        same = same >= MATCH_MIN ? same : 0;
         if (run >= same) {
             put_match(o, w, run, 0, 5); /* distance 1: symbol 0, no extra bits */
             i += run;
@@ -436,7 +432,7 @@ int png_write_indexed(FILE *out, const unsigned char *pixels, int width, int hei
         find_matches(&masks, row, above, row_bytes);
         share = row_share(row, above, &masks, share, row_bytes);
         adler_add(&o, share, row_bytes);
-        put_row(&o, row, above, &masks, row_bytes);
+        put_row(&o, row, &masks, row_bytes);
     }
     put_frame_bits(&o, code.lit_bits[256], code.lit_len[256]); /* end of block */
     if (o.w.nbits != 0)
