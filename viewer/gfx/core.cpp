@@ -562,6 +562,22 @@ static unsigned char image_op(unsigned char screen_byte, unsigned char d, int op
     return d; /* COPY_PUT */
 }
 
+/* whether n image pixels all hold colour 0 (bits above the palette's do
+ * not count), eight at a time */
+static bool background_row(const unsigned char *p, i64 n)
+{
+    uint64_t any = 0;
+    i64 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        memcpy(&v, p + i, 8);
+        any |= v;
+    }
+    for (; i < n; i++)
+        any |= p[i];
+    return (any & 0x0F0F0F0F0F0F0F0Full) == 0;
+}
+
 /* Pixels x0..x1 of a screen row from src (one pixel a byte, src[0] for x0):
  * a half byte at either end where it is alone, whole bytes between, the
  * operation chosen once so that each stretch is one plain loop. */
@@ -619,8 +635,14 @@ void putimage(int left, int top, const void *bitmap, int op)
     const rect c = clip_rect();
     const i64 cx0 = std::max(c.x0, x0), cx1 = std::min(c.x1, x0 + head.width - 1);
     const i64 cy0 = std::max(c.y0, y0), cy1 = std::min(c.y1, y0 + head.height - 1);
-    for (i64 y = cy0; y <= cy1; y++)
-        put_image_row(&screen[y][0], in + (y - y0) * head.width + (cx0 - x0), cx0, cx1, op);
+    for (i64 y = cy0; y <= cy1; y++) {
+        const unsigned char *src = in + (y - y0) * head.width + (cx0 - x0);
+        /* or-ing or exclusive-or-ing a row of background changes nothing: a
+         * marker's image is mostly that */
+        if ((op == OR_PUT || op == XOR_PUT) && cx1 >= cx0 && background_row(src, cx1 - cx0 + 1))
+            continue;
+        put_image_row(&screen[y][0], src, cx0, cx1, op);
+    }
 }
 
 /* console */

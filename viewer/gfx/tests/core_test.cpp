@@ -611,7 +611,15 @@ TEST_F(Screen, BarFillsBothCornersInclusive)
 {
     const struct {
         int l, t, r, b;
-    } bars[] = {{10, 10, 20, 15}, {20, 15, 10, 10}, {5, 5, 5, 5}, {630, 470, 700, 500}};
+    } bars[] = {{10, 10, 20, 15},
+                {20, 15, 10, 10},
+                {5, 5, 5, 5},
+                {630, 470, 700, 500},
+                /* either end on either half of a screen byte */
+                {11, 3, 18, 4},
+                {12, 3, 19, 4},
+                {13, 3, 14, 3},
+                {6, 3, 6, 3}};
     for (auto &b : bars) {
         noise(23);
         const shot before = take();
@@ -790,15 +798,19 @@ TEST_F(Screen, ImageOperationsCombinePixelByPixel)
         {AND_PUT, [](int d, int s) { return d & s; }},
         {NOT_PUT, [](int, int s) { return ~s & 15; }},
     };
+    /* at an odd column too: the screen holds two pixels a byte, so the
+     * image's first and last pixels then fall on half bytes */
     for (auto &o : ops)
-        for (int under : {0, 7, 10, 15}) {
-            setfillstyle(SOLID_FILL, under);
-            bar(0, 10, 15, 10);
-            putimage(0, 10, block.data(), o.op);
-            for (int c = 0; c < 16; c++)
-                ASSERT_EQ(pixel_is(c, 10, o.want(under, c)), "")
-                    << "op " << o.op << " of colour " << c << " over " << under;
-        }
+        for (int at : {0, 1})
+            for (int under : {0, 7, 10, 15}) {
+                setfillstyle(SOLID_FILL, under);
+                bar(0, 10, 17, 10);
+                putimage(at, 10, block.data(), o.op);
+                for (int c = 0; c < 16; c++)
+                    ASSERT_EQ(pixel_is(at + c, 10, o.want(under, c)), "")
+                        << "op " << o.op << " of colour " << c << " over " << under << " at " << at;
+                ASSERT_EQ(pixel_is(at == 0 ? 16 : 0, 10, under), "") << "beside the image";
+            }
 }
 
 TEST_F(Screen, OrPutOfAFigureLeavesTheScreenWhereTheImageIsBlack)
