@@ -180,6 +180,16 @@ static void draw_line(i64 ax, i64 ay, i64 bx, i64 by)
         }
         return;
     }
+    if (line_pattern == 0xFFFF) { /* the data cursor's cross-hair */
+        for (i64 i = i0; i <= i1; i++) {
+            xor_screen_at(at, color);
+            rem += two_dm;
+            const bool across = rem >= two_da;
+            rem -= across ? two_da : 0;
+            at += step_a + (across ? step_m : 0);
+        }
+        return;
+    }
     for (i64 i = i0; i <= i1; i++) {
         if ((line_pattern >> (15 - i % 16)) & 1) {
             if (write_mode == XOR_PUT)
@@ -212,9 +222,10 @@ static void draw_text(i64 x, i64 y, const char *s)
             const i64 py = y + row;
             if (py < c.y0 || py > c.y1)
                 continue;
-            for (int col = 0; col < FONT_W; col++) {
-                const i64 px = x + col;
-                if ((g[row] & (0x80 >> col)) && px >= c.x0 && px <= c.x1)
+            /* the glyph's set pixels only; bit 7 is the leftmost */
+            for (unsigned bits = g[row]; bits != 0; bits &= bits - 1) {
+                const i64 px = x + 7 - __builtin_ctz(bits);
+                if (px >= c.x0 && px <= c.x1)
                     set_screen_at(py * SCREEN_W + px, draw_color);
             }
         }
@@ -538,11 +549,26 @@ void getimage(int left, int top, int right, int bottom, void *bitmap)
     unsigned char *out = (unsigned char *)bitmap + sizeof head;
     const i64 x0 = (i64)view.left + (left < right ? left : right);
     const i64 y0 = (i64)view.top + (top < bottom ? top : bottom);
-    for (i64 y = y0; y < y0 + h; y++)
+    const bool across = x0 >= 0 && x0 + w <= SCREEN_W; /* every column on the screen */
+    for (i64 y = y0; y < y0 + h; y++) {
+        if (across && y >= 0 && y < SCREEN_H) { /* a byte of the screen at a time */
+            const unsigned char *row = &screen[y][0];
+            i64 x = x0;
+            if (x % 2)
+                *out++ = row[x++ / 2] & 0x0F;
+            for (; x + 1 < x0 + w; x += 2) {
+                *out++ = row[x / 2] >> 4;
+                *out++ = row[x / 2] & 0x0F;
+            }
+            if (x < x0 + w)
+                *out++ = row[x / 2] >> 4;
+            continue;
+        }
         for (i64 x = x0; x < x0 + w; x++)
             *out++ = x >= 0 && y >= 0 && x < SCREEN_W && y < SCREEN_H
                          ? (unsigned char)screen_pixel((int)x, (int)y)
                          : (unsigned char)BLACK;
+    }
 }
 
 /* one operation on a screen byte: the image's pixels d holds, as the

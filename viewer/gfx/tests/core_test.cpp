@@ -763,22 +763,25 @@ TEST_F(Screen, CopyPutGivesTheSavedBlockBack)
 {
     EXPECT_EQ(imagesize(92, 92, 108, 108), imagesize(0, 0, 16, 16));
     EXPECT_GE(imagesize(92, 92, 108, 108), 17u * 17u);
-    noise(37);
-    const shot before = take();
-    const unsigned size = imagesize(100, 100, 250, 125);
-    std::vector<unsigned char> block(size);
-    getimage(100, 100, 250, 125, block.data());
-    setfillstyle(SOLID_FILL, RED);
-    bar(90, 90, 300, 200);
-    putimage(100, 100, block.data(), COPY_PUT);
-    shot after = take();
-    for (int y = 100; y <= 125; y++)
-        for (int x = 100; x <= 250; x++)
-            ASSERT_EQ(after[y * SCREEN_W + x], before[y * SCREEN_W + x])
-                << "pixel (" << x << "," << y << ")";
-    EXPECT_EQ(pixel_is(99, 100, RED), "") << "nothing beyond the block";
-    EXPECT_EQ(pixel_is(251, 125, RED), "");
-    EXPECT_EQ(pixel_is(100, 126, RED), "");
+    /* edges on either half of a screen byte */
+    for (int left : {100, 101})
+        for (int right : {250, 251}) {
+            noise(37);
+            const shot before = take();
+            std::vector<unsigned char> block(imagesize(left, 100, right, 125));
+            getimage(left, 100, right, 125, block.data());
+            setfillstyle(SOLID_FILL, RED);
+            bar(90, 90, 300, 200);
+            putimage(left, 100, block.data(), COPY_PUT);
+            shot after = take();
+            for (int y = 100; y <= 125; y++)
+                for (int x = left; x <= right; x++)
+                    ASSERT_EQ(after[y * SCREEN_W + x], before[y * SCREEN_W + x])
+                        << "pixel (" << x << "," << y << ") of " << left << ".." << right;
+            EXPECT_EQ(pixel_is(left - 1, 100, RED), "") << "nothing beyond the block";
+            EXPECT_EQ(pixel_is(right + 1, 125, RED), "");
+            EXPECT_EQ(pixel_is(left, 126, RED), "");
+        }
 }
 
 TEST_F(Screen, ImageOperationsCombinePixelByPixel)
