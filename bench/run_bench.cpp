@@ -27,7 +27,6 @@ static void remove_scratch(void)
         for (int points : {10, 100, 400})
             remove((scratch + "/c" + std::to_string(f) + "_" + std::to_string(points) + ".dat")
                        .c_str());
-    remove((scratch + "/page.png").c_str());
     remove(scratch.c_str());
 }
 
@@ -56,6 +55,11 @@ static std::string data_file(int f, int points)
     return name;
 }
 
+/* The pictures are written and thrown away: a file on disk would time the
+ * file system too (on a disk mounted with discard, freeing the old picture
+ * waits for the device). */
+static const char PNG_SINK[] = "/dev/null";
+
 /* curbo's messages go to /dev/null while the benchmark runs */
 struct quiet_stderr {
     int saved = dup(2);
@@ -82,14 +86,12 @@ static void BM_curbo_run(benchmark::State &state)
     for (std::string &n : names)
         argv.push_back(n.data());
     argv.push_back(nullptr);
-    const std::string png = scratch + "/page.png";
-
     quiet_stderr quiet;
+    watch_off(); /* as curbo-shot runs it */
     for (auto _ : state) {
         viewer_reset();
         headless_push_key(KEY_ESC);
-        if (curbo_main((int)argv.size() - 1, argv.data()) != 0 ||
-            headless_write_png(png.c_str()) != 0)
+        if (curbo_main((int)argv.size() - 1, argv.data()) != 0 || headless_write_png(PNG_SINK) != 0)
             state.SkipWithError("the run failed");
     }
     state.SetItemsProcessed(state.iterations() * files * points);
@@ -99,12 +101,10 @@ BENCHMARK(BM_curbo_run)
     ->ArgsProduct({{1, 2, 3, 4, 5}, {10, 100, 400}})
     ->Unit(benchmark::kMicrosecond);
 
-static void BM_png_full_page(benchmark::State &state)
+/* the PNG writer alone, on the page curbo drew from the named files */
+static void png_of_page(benchmark::State &state, std::vector<std::string> names)
 {
     std::vector<char *> argv = {(char *)"curbo"};
-    std::vector<std::string> names;
-    for (int f = 0; f < MAXGRAPHS; f++)
-        names.push_back(data_file(f, MAXPOINTS));
     for (std::string &n : names)
         argv.push_back(n.data());
     argv.push_back(nullptr);
@@ -112,11 +112,30 @@ static void BM_png_full_page(benchmark::State &state)
         quiet_stderr quiet;
         viewer_reset();
         headless_push_key(KEY_ESC);
-        curbo_main((int)argv.size() - 1, argv.data());
+        if (curbo_main((int)argv.size() - 1, argv.data()) != 0)
+            state.SkipWithError("the page was not drawn");
     }
-    const std::string png = scratch + "/page.png";
     for (auto _ : state)
-        if (headless_write_png(png.c_str()) != 0)
+        if (headless_write_png(PNG_SINK) != 0)
             state.SkipWithError("the write failed");
 }
+
+/* five smooth curves of 400 points */
+static void BM_png_full_page(benchmark::State &state)
+{
+    std::vector<std::string> names;
+    for (int f = 0; f < MAXGRAPHS; f++)
+        names.push_back(data_file(f, MAXPOINTS));
+    png_of_page(state, names);
+}
 BENCHMARK(BM_png_full_page)->Unit(benchmark::kMicrosecond);
+
+/* the five bundled examples bench/compare draws: crossing curves, busier */
+static void BM_png_example_page(benchmark::State &state)
+{
+    std::vector<std::string> names;
+    for (const char *f : {"amortizat_x", "amortizat_v", "rezonanta_x", "rezonanta_v", "batai_x"})
+        names.push_back(std::string(EXAMPLES_DIR "/") + f + ".dat");
+    png_of_page(state, names);
+}
+BENCHMARK(BM_png_example_page)->Unit(benchmark::kMicrosecond);

@@ -45,6 +45,12 @@ static long decimal_magnitude(std::string_view t)
     return magnitude + (neg ? -exp : exp);
 }
 
+// The value of a number text too large or too small for a double
+static double out_of_range(std::string_view t)
+{
+    return decimal_magnitude(t) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
 double decimal_prefix(std::string_view s)
 {
     size_t i = 0;
@@ -52,6 +58,17 @@ double decimal_prefix(std::string_view s)
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         negative = s[i++] == '-';
     size_t start = i;
+    double value = 0.0;
+    // A number that begins with a digit is the grammar from_chars reads
+    // itself (never hexadecimal, inf or nan there): one pass in place of
+    // checking the prefix first.
+    if (i < s.size() && is_digit(s[i])) {
+        auto [ptr, ec] = std::from_chars(s.data() + start, s.data() + s.size(), value,
+                                         std::chars_format::general);
+        if (ec == std::errc::result_out_of_range)
+            value = out_of_range(s.substr(start, (size_t)(ptr - s.data()) - start));
+        return negative ? -value : value;
+    }
     size_t digits = 0;
     while (i < s.size() && is_digit(s[i]))
         ++i, ++digits;
@@ -74,15 +91,12 @@ double decimal_prefix(std::string_view s)
         }
     }
 
-    double value = 0.0;
     // The prefix was checked above; from_chars gets no sign, and a number
     // it cannot represent comes back as result_out_of_range.
     auto [ptr, ec] =
         std::from_chars(s.data() + start, s.data() + end, value, std::chars_format::general);
     (void)ptr;
     if (ec == std::errc::result_out_of_range)
-        value = decimal_magnitude(s.substr(start, end - start)) > 0
-                    ? std::numeric_limits<double>::infinity()
-                    : 0.0;
+        value = out_of_range(s.substr(start, end - start));
     return negative ? -value : value;
 }

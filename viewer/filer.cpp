@@ -79,9 +79,10 @@ static bool token_failed(enum token_end end, const char *fileN)
  * white space alone reads as 0. */
 static double token_value(int len)
 {
-    std::string_view s(sircit, len);
-    size_t i = s.find_first_not_of(" \t\r\n\v\f");
-    return i == std::string_view::npos ? 0.0 : decimal_prefix(s.substr(i));
+    int i = 0;
+    while (i < len && (sircit[i] == ' ' || (sircit[i] >= '\t' && sircit[i] <= '\r')))
+        i++;
+    return i == len ? 0.0 : decimal_prefix(std::string_view(sircit + i, (size_t)(len - i)));
 }
 
 int fileR(int16_t nrgc, const char *fileN)

@@ -104,7 +104,8 @@ void watch_start(int16_t nrg, char *const *names)
     for (int16_t i = 0; i < nrg; i++) {
         struct stat st;
         pending[i] = false;
-        if (stat(names[i], &st) != 0 || !S_ISREG(st.st_mode))
+        /* the folders are only needed to tell the events apart */
+        if (!watching || stat(names[i], &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         add_file_path(names[i], i);
         /* a link is also watched where its file lies, which is rewritten there */

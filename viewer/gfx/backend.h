@@ -4,10 +4,33 @@
  * only, never by the viewer's modules. */
 #pragma once
 
-enum { SCREEN_W = 640, SCREEN_H = 480, SCREEN_COLORS = 16 };
+enum { SCREEN_W = 640, SCREEN_H = 480, SCREEN_COLORS = 16, SCREEN_ROW_BYTES = SCREEN_W / 2 };
 
-/* one palette index per pixel, always below SCREEN_COLORS */
-extern unsigned char screen[SCREEN_H][SCREEN_W];
+/* A palette index per pixel, always below SCREEN_COLORS, two pixels to a
+ * byte with the left one in the high half: the rows of a PNG of 4 bits a
+ * pixel, and half the pages a byte a pixel would take to fill. */
+extern unsigned char screen[SCREEN_H][SCREEN_ROW_BYTES];
+
+/* x, y on the screen */
+inline int screen_pixel(int x, int y)
+{
+    const unsigned char b = screen[y][x / 2];
+    return x % 2 ? b & 0x0F : b >> 4;
+}
+
+/* the pixel at flat index i = y * SCREEN_W + x, set to c, or c
+ * exclusive-ored into it; c below SCREEN_COLORS */
+inline void set_screen_at(unsigned long long i, int c)
+{
+    unsigned char &b = (&screen[0][0])[i / 2];
+    const unsigned shift = i % 2 ? 0 : 4;
+    b = (unsigned char)((b & ~(0x0Fu << shift)) | (unsigned)c << shift);
+}
+
+inline void xor_screen_at(unsigned long long i, int c)
+{
+    (&screen[0][0])[i / 2] ^= (unsigned char)((unsigned)c << (i % 2 ? 0 : 4));
+}
 /* red, green, blue of each palette index */
 extern const unsigned char palette[SCREEN_COLORS][3];
 

@@ -15,7 +15,7 @@
 #include "backend.h"
 #include "gfx.h"
 
-unsigned char screen[SCREEN_H][SCREEN_W];
+unsigned char screen[SCREEN_H][SCREEN_ROW_BYTES];
 
 const unsigned char palette[SCREEN_COLORS][3] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
@@ -94,9 +94,18 @@ static void fill_rect(rect r, rect c, int color)
         r.x1 = c.x1;
     if (r.y1 > c.y1)
         r.y1 = c.y1;
-    for (i64 y = r.y0; y <= r.y1; y++)
-        for (i64 x = r.x0; x <= r.x1; x++)
-            screen[y][x] = (unsigned char)color;
+    if (r.x0 > r.x1)
+        return;
+    /* the whole bytes of a row at once, a half byte at either end */
+    const i64 from = (r.x0 + 1) / 2, to = (r.x1 + 1) / 2; /* whole bytes [from, to) */
+    for (i64 y = r.y0; y <= r.y1; y++) {
+        if (r.x0 % 2)
+            set_screen_at(y * SCREEN_W + r.x0, color);
+        if (to > from)
+            memset(&screen[y][from], color * 0x11, (size_t)(to - from));
+        if (r.x1 % 2 == 0)
+            set_screen_at(y * SCREEN_W + r.x1, color);
+    }
 }
 
 /* A line is the set of pixels at step i = 0..da along its major axis, with
@@ -124,10 +133,14 @@ static void draw_line(i64 ax, i64 ay, i64 bx, i64 by)
         i1 = da;
     const i64 lo = sm > 0 ? mmin - m0 : m0 - mmax;
     const i64 hi = sm > 0 ? mmax - m0 : m0 - mmin;
-    if (dm == 0) {
+    /* both ends inside: every step is, as the rectangle is convex, and the
+     * solving (wide divisions, the most of a short line's cost) is left out */
+    const bool inside = ax >= c.x0 && ax <= c.x1 && bx >= c.x0 && bx <= c.x1 && ay >= c.y0 &&
+                        ay <= c.y1 && by >= c.y0 && by <= c.y1;
+    if (!inside && dm == 0) {
         if (lo > 0 || hi < 0)
             return;
-    } else {
+    } else if (!inside) {
         /* offset(i) >= lo and offset(i) <= hi, solved for i */
         const i64 from = ceil_div((i128)2 * da * lo - da + bias, (i128)2 * dm);
         const i64 to = floor_div((i128)2 * da * (hi + 1) - da + bias - 1, (i128)2 * dm);
@@ -140,23 +153,54 @@ static void draw_line(i64 ax, i64 ay, i64 bx, i64 by)
         return;
 
     i64 off = 0, rem = 0;
-    if (da > 0) {
+    if (da > 0 && i0 == 0) {
+        rem = da - bias; /* the offset at step 0 is 0: da - bias < 2 * da */
+    } else if (da > 0) {
         const i128 num = (i128)2 * i0 * dm + da - bias;
         off = floor_div(num, (i128)2 * da);
         rem = (i64)(num - (i128)off * 2 * da);
     }
-    const unsigned char color = (unsigned char)draw_color;
+    /* stepped as an index into the screen: one pixel along the major axis,
+     * one row or column across it when the offset grows (past the last
+     * pixel the index may leave the screen; it is not used there) */
+    const int color = draw_color;
+    const i64 a = a0 + sa * i0, m = m0 + sm * off;
+    i64 at = x_major ? m * SCREEN_W + a : a * SCREEN_W + m;
+    const i64 step_a = x_major ? sa : sa * SCREEN_W, step_m = x_major ? sm * SCREEN_W : sm;
+    const i64 two_da = 2 * da, two_dm = 2 * dm;
+    /* the step across chosen without a branch: which way it goes is as
+     * good as random along a slanted line */
+    if (line_pattern == 0xFFFF && write_mode != XOR_PUT) {
+        for (i64 i = i0; i <= i1; i++) {
+            set_screen_at(at, color);
+            rem += two_dm;
+            const bool across = rem >= two_da;
+            rem -= across ? two_da : 0;
+            at += step_a + (across ? step_m : 0);
+        }
+        return;
+    }
+    if (line_pattern == 0xFFFF) { /* the data cursor's cross-hair */
+        for (i64 i = i0; i <= i1; i++) {
+            xor_screen_at(at, color);
+            rem += two_dm;
+            const bool across = rem >= two_da;
+            rem -= across ? two_da : 0;
+            at += step_a + (across ? step_m : 0);
+        }
+        return;
+    }
     for (i64 i = i0; i <= i1; i++) {
         if ((line_pattern >> (15 - i % 16)) & 1) {
-            const i64 a = a0 + sa * i, m = m0 + sm * off;
-            unsigned char &p = x_major ? screen[m][a] : screen[a][m];
-            p = write_mode == XOR_PUT ? (unsigned char)(p ^ color) : color;
+            if (write_mode == XOR_PUT)
+                xor_screen_at(at, color);
+            else
+                set_screen_at(at, color);
         }
-        rem += 2 * dm;
-        if (rem >= 2 * da) {
-            rem -= 2 * da;
-            off++;
-        }
+        rem += two_dm;
+        const bool across = rem >= two_da;
+        rem -= across ? two_da : 0;
+        at += step_a + (across ? step_m : 0);
     }
 }
 
@@ -178,10 +222,11 @@ static void draw_text(i64 x, i64 y, const char *s)
             const i64 py = y + row;
             if (py < c.y0 || py > c.y1)
                 continue;
-            for (int col = 0; col < FONT_W; col++) {
-                const i64 px = x + col;
-                if ((g[row] & (0x80 >> col)) && px >= c.x0 && px <= c.x1)
-                    screen[py][px] = (unsigned char)draw_color;
+            /* the glyph's set pixels only; bit 7 is the leftmost */
+            for (unsigned bits = g[row]; bits != 0; bits &= bits - 1) {
+                const i64 px = x + 7 - __builtin_ctz(bits);
+                if (px >= c.x0 && px <= c.x1)
+                    set_screen_at(py * SCREEN_W + px, draw_color);
             }
         }
     }
@@ -252,7 +297,7 @@ void initgraph(int *graphdriver, int *graphmode, const char *)
     line_pattern = 0xFFFF;
     write_mode = COPY_PUT;
     fill = {SOLID_FILL, WHITE};
-    memset(screen, BLACK, sizeof screen);
+    memset(screen, BLACK * 0x11, sizeof screen);
     last_result = grOk;
 }
 
@@ -324,7 +369,7 @@ void clearviewport(void)
 
 void cleardevice(void)
 {
-    memset(screen, bk_color, sizeof screen);
+    memset(screen, bk_color * 0x11, sizeof screen);
     cur_x = cur_y = 0;
 }
 
@@ -430,7 +475,7 @@ int getpixel(int x, int y)
     const i64 ax = (i64)view.left + x, ay = (i64)view.top + y;
     if (ax < 0 || ay < 0 || ax >= SCREEN_W || ay >= SCREEN_H)
         return BLACK;
-    return screen[ay][ax];
+    return screen_pixel((int)ax, (int)ay);
 }
 
 /* filled bar */
@@ -504,10 +549,103 @@ void getimage(int left, int top, int right, int bottom, void *bitmap)
     unsigned char *out = (unsigned char *)bitmap + sizeof head;
     const i64 x0 = (i64)view.left + (left < right ? left : right);
     const i64 y0 = (i64)view.top + (top < bottom ? top : bottom);
-    for (i64 y = y0; y < y0 + h; y++)
+    const bool across = x0 >= 0 && x0 + w <= SCREEN_W; /* every column on the screen */
+    for (i64 y = y0; y < y0 + h; y++) {
+        if (across && y >= 0 && y < SCREEN_H) { /* a byte of the screen at a time */
+            const unsigned char *row = &screen[y][0];
+            i64 x = x0;
+            if (x % 2)
+                *out++ = row[x++ / 2] & 0x0F;
+            for (; x + 1 < x0 + w; x += 2) {
+                *out++ = row[x / 2] >> 4;
+                *out++ = row[x / 2] & 0x0F;
+            }
+            if (x < x0 + w)
+                *out++ = row[x / 2] >> 4;
+            continue;
+        }
         for (i64 x = x0; x < x0 + w; x++)
-            *out++ = x >= 0 && y >= 0 && x < SCREEN_W && y < SCREEN_H ? screen[y][x]
-                                                                      : (unsigned char)BLACK;
+            *out++ = x >= 0 && y >= 0 && x < SCREEN_W && y < SCREEN_H
+                         ? (unsigned char)screen_pixel((int)x, (int)y)
+                         : (unsigned char)BLACK;
+    }
+}
+
+/* one operation on a screen byte: the image's pixels d holds, as the
+ * screen holds them, two to a byte */
+static unsigned char image_op(unsigned char screen_byte, unsigned char d, int op)
+{
+    switch (op) {
+    case XOR_PUT:
+        return screen_byte ^ d;
+    case OR_PUT:
+        return screen_byte | d;
+    case AND_PUT:
+        return screen_byte & d;
+    case NOT_PUT:
+        return (unsigned char)~d;
+    }
+    return d; /* COPY_PUT */
+}
+
+/* whether n image pixels all hold colour 0 (bits above the palette's do
+ * not count), eight at a time */
+static bool background_row(const unsigned char *p, i64 n)
+{
+    uint64_t any = 0;
+    i64 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        memcpy(&v, p + i, 8);
+        any |= v;
+    }
+    for (; i < n; i++)
+        any |= p[i];
+    return (any & 0x0F0F0F0F0F0F0F0Full) == 0;
+}
+
+/* Pixels x0..x1 of a screen row from src (one pixel a byte, src[0] for x0):
+ * a half byte at either end where it is alone, whole bytes between, the
+ * operation chosen once so that each stretch is one plain loop. */
+static void put_image_row(unsigned char *row, const unsigned char *src, i64 x0, i64 x1, int op)
+{
+    const unsigned char mask = SCREEN_COLORS - 1;
+    auto put_half = [&](i64 x, unsigned char pixel) {
+        const unsigned char keep = x % 2 ? 0xF0 : 0x0F;
+        const unsigned char d = (unsigned char)(x % 2 ? pixel : pixel << 4);
+        unsigned char &b = row[x / 2];
+        b = (unsigned char)((b & keep) | (image_op(b, d, op) & ~keep));
+    };
+    i64 x = x0;
+    if (x <= x1 && x % 2) {
+        put_half(x, src[0] & mask);
+        x++;
+    }
+    const auto whole = [&](auto f) {
+        for (; x + 1 <= x1; x += 2) {
+            unsigned char &b = row[x / 2];
+            b = f(b, (unsigned char)((src[x - x0] & mask) << 4 | (src[x + 1 - x0] & mask)));
+        }
+    };
+    switch (op) {
+    case COPY_PUT:
+        whole([](unsigned char, unsigned char d) { return d; });
+        break;
+    case XOR_PUT:
+        whole([](unsigned char b, unsigned char d) { return (unsigned char)(b ^ d); });
+        break;
+    case OR_PUT:
+        whole([](unsigned char b, unsigned char d) { return (unsigned char)(b | d); });
+        break;
+    case AND_PUT:
+        whole([](unsigned char b, unsigned char d) { return (unsigned char)(b & d); });
+        break;
+    case NOT_PUT:
+        whole([](unsigned char, unsigned char d) { return (unsigned char)~d; });
+        break;
+    }
+    if (x <= x1)
+        put_half(x, src[x - x0] & mask);
 }
 
 void putimage(int left, int top, const void *bitmap, int op)
@@ -523,33 +661,13 @@ void putimage(int left, int top, const void *bitmap, int op)
     const rect c = clip_rect();
     const i64 cx0 = std::max(c.x0, x0), cx1 = std::min(c.x1, x0 + head.width - 1);
     const i64 cy0 = std::max(c.y0, y0), cy1 = std::min(c.y1, y0 + head.height - 1);
-    const unsigned char mask = SCREEN_COLORS - 1;
-    /* the operation chosen once a row, so that each row is one plain loop */
     for (i64 y = cy0; y <= cy1; y++) {
         const unsigned char *src = in + (y - y0) * head.width + (cx0 - x0);
-        unsigned char *d = &screen[y][0];
-        switch (op) {
-        case COPY_PUT:
-            for (i64 x = cx0; x <= cx1; x++)
-                d[x] = src[x - cx0] & mask;
-            break;
-        case XOR_PUT:
-            for (i64 x = cx0; x <= cx1; x++)
-                d[x] ^= src[x - cx0] & mask;
-            break;
-        case OR_PUT:
-            for (i64 x = cx0; x <= cx1; x++)
-                d[x] |= src[x - cx0] & mask;
-            break;
-        case AND_PUT:
-            for (i64 x = cx0; x <= cx1; x++)
-                d[x] &= src[x - cx0] & mask;
-            break;
-        case NOT_PUT:
-            for (i64 x = cx0; x <= cx1; x++)
-                d[x] = (unsigned char)(~src[x - cx0] & mask);
-            break;
-        }
+        /* or-ing or exclusive-or-ing a row of background changes nothing: a
+         * marker's image is mostly that */
+        if ((op == OR_PUT || op == XOR_PUT) && cx1 >= cx0 && background_row(src, cx1 - cx0 + 1))
+            continue;
+        put_image_row(&screen[y][0], src, cx0, cx1, op);
     }
 }
 

@@ -7,14 +7,20 @@
  * runs. The stream goes out in IDAT chunks of up to 8 KiB as it is made. */
 #include "png_write.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 enum { IDAT_MAX = 8192, MATCH_MIN = 3, MATCH_MAX = 258, ADLER_MOD = 65521, ROW_MAX = 8192 };
 
+/* CRC-32 eight bytes at a time (slicing by eight): v[k][b] is the CRC of
+ * byte b followed by k zero bytes */
 struct crc_table {
-    uint32_t v[256];
+    uint32_t v[8][256];
 };
 
 static constexpr crc_table make_crc_table(void)
@@ -24,12 +30,28 @@ static constexpr crc_table make_crc_table(void)
         uint32_t c = n;
         for (int k = 0; k < 8; k++)
             c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t.v[n] = c;
+        t.v[0][n] = c;
     }
+    for (int k = 1; k < 8; k++)
+        for (uint32_t n = 0; n < 256; n++)
+            t.v[k][n] = t.v[0][t.v[k - 1][n] & 0xFF] ^ t.v[k - 1][n] >> 8;
     return t;
 }
 
 static constexpr crc_table crc_of = make_crc_table();
+
+static uint32_t crc_add(uint32_t crc, const unsigned char *p, size_t n)
+{
+    for (; n >= 8; p += 8, n -= 8) {
+        const uint32_t lo = crc ^ (uint32_t)(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24);
+        crc = crc_of.v[7][lo & 0xFF] ^ crc_of.v[6][lo >> 8 & 0xFF] ^ crc_of.v[5][lo >> 16 & 0xFF] ^
+              crc_of.v[4][lo >> 24] ^ crc_of.v[3][p[4]] ^ crc_of.v[2][p[5]] ^ crc_of.v[1][p[6]] ^
+              crc_of.v[0][p[7]];
+    }
+    for (; n > 0; p++, n--)
+        crc = crc_of.v[0][(crc ^ *p) & 0xFF] ^ crc >> 8;
+    return crc;
+}
 
 /* deflate's fixed code: each literal's bits in the order they are sent (the
  * low bit first), and per match length its length symbol and extra bits */
@@ -103,16 +125,23 @@ static void distance_code(unsigned d, uint32_t *bits, int *len)
     *len = 5 + extra;
 }
 
+/* The bits on their way into the IDAT chunk being filled. A row is coded
+ * with a copy in local variables: the stores into the chunk would otherwise
+ * make the compiler read the counts back from memory after each one. */
+struct bit_writer {
+    size_t used;   /* bytes of the chunk filled */
+    uint64_t bits; /* waiting to be sent, the first in the low bit; fewer than 8 */
+    int nbits;
+};
+
 struct png_out {
     FILE *file;
     bool failed;
-    unsigned char chunk[IDAT_MAX];
-    size_t used;
-    uint64_t bits; /* waiting to be sent, the first in the low bit */
-    int nbits;
+    bit_writer w;
     uint32_t up_bits; /* the distance of one row back, as sent */
     int up_len;
-    uint32_t s1, s2; /* the Adler-32 sums */
+    uint32_t s1, s2;                    /* the Adler-32 sums */
+    unsigned char chunk[IDAT_MAX + 16]; /* room for a store past a full chunk */
 };
 
 static void put_be32(unsigned char *p, uint32_t v)
@@ -127,13 +156,8 @@ static void write_chunk(png_out *o, const char *type, const unsigned char *data,
 {
     unsigned char head[8];
     put_be32(head, (uint32_t)n);
-    uint32_t crc = 0xFFFFFFFFu;
-    for (int i = 0; i < 4; i++) {
-        head[4 + i] = (unsigned char)type[i];
-        crc = crc_of.v[(crc ^ head[4 + i]) & 0xFF] ^ crc >> 8;
-    }
-    for (size_t i = 0; i < n; i++)
-        crc = crc_of.v[(crc ^ data[i]) & 0xFF] ^ crc >> 8;
+    memcpy(head + 4, type, 4);
+    const uint32_t crc = crc_add(crc_add(0xFFFFFFFFu, head + 4, 4), data, n);
     unsigned char tail[4];
     put_be32(tail, ~crc);
     if (fwrite(head, 1, 8, o->file) != 8 || (n && fwrite(data, 1, n, o->file) != n) ||
@@ -141,108 +165,230 @@ static void write_chunk(png_out *o, const char *type, const unsigned char *data,
         o->failed = true;
 }
 
-static void put_byte(png_out *o, unsigned char b)
+/* a full chunk goes out; what was stored past it starts the next, and its
+ * length is returned */
+static size_t flush_chunk(png_out *o, size_t used)
 {
-    o->chunk[o->used++] = b;
-    if (o->used == IDAT_MAX) {
-        write_chunk(o, "IDAT", o->chunk, o->used);
-        o->used = 0;
-    }
+    write_chunk(o, "IDAT", o->chunk, IDAT_MAX);
+    memcpy(o->chunk, o->chunk + IDAT_MAX, used - IDAT_MAX);
+    return used - IDAT_MAX;
 }
 
-static void put_bits(png_out *o, uint32_t bits, int n)
+static inline uint64_t load_le64(const unsigned char *p)
 {
-    o->bits |= (uint64_t)bits << o->nbits;
-    o->nbits += n;
-    while (o->nbits >= 8) {
-        put_byte(o, (unsigned char)o->bits);
-        o->bits >>= 8;
-        o->nbits -= 8;
-    }
+    uint64_t v;
+    memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+static inline void store_le64(unsigned char *p, uint64_t v)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    memcpy(p, &v, 8);
+}
+
+/* Up to 31 bits. All eight bytes of the waiting bits are stored each time
+ * and the whole ones among them kept: no test on how many are waiting,
+ * whose outcome a busy row makes unforeseeable. */
+static inline void put_bits(png_out *o, bit_writer &w, uint32_t bits, int n)
+{
+    w.bits |= (uint64_t)bits << w.nbits;
+    w.nbits += n;
+    store_le64(o->chunk + w.used, w.bits);
+    w.used += (size_t)(w.nbits >> 3);
+    w.bits >>= w.nbits & ~7;
+    w.nbits &= 7;
+    if (w.used >= IDAT_MAX) [[unlikely]]
+        w.used = flush_chunk(o, w.used);
+}
+
+/* a piece of the zlib frame (header, block header, end, padding, check) */
+static void put_frame_bits(png_out *o, uint32_t bits, int n)
+{
+    bit_writer w = o->w;
+    put_bits(o, w, bits, n);
+    o->w = w;
 }
 
 /* n (at least 3) bytes that repeat those the distance dist_bits, dist_len
  * names back in the stream */
-static void put_match(png_out *o, size_t n, uint32_t dist_bits, int dist_len)
+static inline void put_match(png_out *o, bit_writer &w, size_t n, uint32_t dist_bits, int dist_len)
 {
     while (n >= MATCH_MIN) {
         /* a piece that would leave one or two bytes over leaves three */
         size_t piece = n;
         if (n > MATCH_MAX)
             piece = n - MATCH_MAX >= MATCH_MIN ? (size_t)MATCH_MAX : n - MATCH_MIN;
-        put_bits(o, code.match_bits[piece], code.match_len[piece]);
-        put_bits(o, dist_bits, dist_len);
+        /* at most 13 bits of length and 18 of distance: one put */
+        put_bits(o, w, code.match_bits[piece] | dist_bits << code.match_len[piece],
+                 code.match_len[piece] + dist_len);
         n -= piece;
     }
 }
 
-/* two pixels to a byte, the left one in the high half */
-static void pack_row(unsigned char *__restrict out, const unsigned char *__restrict in, size_t n)
+/* bit k set where a[k] equals b[k], for k below 16 */
+static inline uint64_t equal16(const unsigned char *a, const unsigned char *b)
 {
-    for (size_t i = 0; i < n; i++)
-        out[i] = (unsigned char)(in[2 * i] << 4 | in[2 * i + 1]);
+#if defined(__SSE2__)
+    const __m128i x = _mm_loadu_si128((const __m128i *)a), y = _mm_loadu_si128((const __m128i *)b);
+    return (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, y));
+#else
+    /* eight bytes at a time: 0x80 in each byte that is zero in a ^ b, then
+     * those high bits gathered into one byte */
+    uint64_t m = 0;
+    for (int half = 0; half < 2; half++) {
+        const uint64_t x = load_le64(a + 8 * half) ^ load_le64(b + 8 * half);
+        const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+        const uint64_t zero = ~(((x & low7) + low7) | x | low7);
+        m |= ((zero >> 7) * 0x0102040810204080ull >> 56) << (8 * half);
+    }
+    return m;
+#endif
 }
 
-/* how many of the first n bytes of a and b are equal, eight at a time */
-static size_t same_length(const unsigned char *a, const unsigned char *b, size_t n)
+/* Rows are kept with room around them: one byte before (the run test at
+ * the first byte reads it) and a word of 64 after (the tests read whole
+ * words of 64 bytes); what lies there is masked off. */
+enum {
+    ROW_BYTES_MAX = 1 + ROW_MAX / 2,
+    MASK_WORDS = (ROW_BYTES_MAX + 63) / 64 + 1,
+    ROW_BEFORE = 16,
+    ROW_ROOM = ROW_BEFORE + MASK_WORDS * 64,
+};
+
+/* Per byte of a row, as bits of 64-bit words: where it equals the byte
+ * above, and where a match can start, that is where the byte and the two
+ * after it repeat the byte before them (a run) or equal the three above
+ * them (a stretch of the row above). */
+struct row_masks {
+    uint64_t run[MASK_WORDS];  /* byte i equals byte i - 1 */
+    uint64_t same[MASK_WORDS]; /* byte i equals the byte above */
+    uint64_t starts[MASK_WORDS];
+};
+
+static void find_matches(row_masks *m, const unsigned char *row, const unsigned char *above,
+                         size_t n)
 {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        memcpy(&x, a + i, 8);
-        memcpy(&y, b + i, 8);
-        if (x != y) /* the first byte that differs: the low one where it is first in memory */
-            return i + (size_t)(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-                                    ? __builtin_ctzll(x ^ y)
-                                    : __builtin_clzll(x ^ y)) /
-                           8;
+    uint64_t *const run = m->run;
+    const size_t words = (n + 63) / 64;
+    for (size_t w = 0; w < words; w++) {
+        uint64_t r = 0, s = 0;
+        for (size_t k = 0; k < 64; k += 16) {
+            const unsigned char *p = row + 64 * w + k;
+            r |= equal16(p, p - 1) << k;
+            if (above)
+                s |= equal16(p, above + 64 * w + k) << k;
+        }
+        run[w] = r;
+        m->same[w] = s;
     }
-    while (i < n && a[i] == b[i])
-        i++;
-    return i;
+    run[0] &= ~1ull; /* the first byte has none before it */
+    if (n % 64 != 0) {
+        run[words - 1] &= ~0ull >> (64 - n % 64);
+        m->same[words - 1] &= ~0ull >> (64 - n % 64);
+    }
+    run[words] = m->same[words] = 0;
+    /* bit i and the two above it, carried across words */
+    for (size_t w = 0; w < words; w++) {
+        const uint64_t r = run[w], s = m->same[w];
+        const uint64_t r1 = r >> 1 | run[w + 1] << 63, r2 = r >> 2 | run[w + 1] << 62;
+        const uint64_t s1 = s >> 1 | m->same[w + 1] << 63, s2 = s >> 2 | m->same[w + 1] << 62;
+        m->starts[w] = (r & r1 & r2) | (s & s1 & s2);
+    }
 }
 
-/* the Adler-32 sums over n bytes: s2 grows by n * s1 and by each byte times
- * the number of sums it enters; for a row of at most 4097 bytes no term
- * passes 32 bits */
-static void adler_add(png_out *o, const unsigned char *p, size_t n)
+/* A row's share of the Adler-32 sums: the sum of its bytes, and each byte
+ * times the number of sums it enters (n - i). For a row of at most 4097
+ * bytes neither passes 32 bits. A row is mostly the row above, so its share
+ * is the row above's changed by the bytes that differ; unsigned wrap-around
+ * on the way leaves the exact result. */
+struct row_sums {
+    uint32_t sum, weighted;
+};
+
+static row_sums row_share(const unsigned char *row, const unsigned char *above, const row_masks *m,
+                          row_sums prev, size_t n)
 {
-    uint32_t sum = 0, weighted = 0;
-    for (size_t i = 0; i < n; i++) {
-        sum += p[i];
-        weighted += (uint32_t)(n - i) * p[i];
+    if (!above) {
+        row_sums r = {0, 0};
+        for (size_t i = 0; i < n; i++) {
+            r.sum += row[i];
+            r.weighted += (uint32_t)(n - i) * row[i];
+        }
+        return r;
     }
-    o->s2 = (o->s2 + (uint32_t)n * o->s1 + weighted) % ADLER_MOD;
-    o->s1 = (o->s1 + sum) % ADLER_MOD;
+    row_sums r = prev;
+    for (size_t w = 0; w < (n + 63) / 64; w++) {
+        uint64_t differ = ~m->same[w];
+        if (w == (n - 1) / 64 && n % 64 != 0)
+            differ &= ~0ull >> (64 - n % 64);
+        for (; differ != 0; differ &= differ - 1) {
+            const size_t i = 64 * w + (size_t)__builtin_ctzll(differ);
+            const uint32_t d = (uint32_t)row[i] - above[i];
+            r.sum += d;
+            r.weighted += (uint32_t)(n - i) * d;
+        }
+    }
+    return r;
+}
+
+/* s2 grows by n * s1 and by the row's weighted share, s1 by its sum */
+static void adler_add(png_out *o, row_sums share, size_t n)
+{
+    o->s2 = (o->s2 + (uint32_t)n * o->s1 + share.weighted) % ADLER_MOD;
+    o->s1 = (o->s1 + share.sum) % ADLER_MOD;
+}
+
+/* how many bits of mask are set from bit i on, without a gap (a mask ends
+ * in a word of zeros) */
+static size_t ones_from(const uint64_t *mask, size_t i)
+{
+    for (size_t k = i;; k = (k / 64 + 1) * 64) {
+        const uint64_t gaps = ~mask[k / 64] & (~0ull << (k % 64));
+        if (gaps != 0)
+            return 64 * (k / 64) + (size_t)__builtin_ctzll(gaps) - i;
+    }
 }
 
 /* One row, filter byte first. Each byte starts either a run of the byte
  * before it (distance 1) or a stretch equal to the row above (one row back),
- * whichever is longer, or else goes as a literal; matches end with the row. */
-static void put_row(png_out *o, const unsigned char *row, const unsigned char *above, size_t n)
+ * whichever is longer, or else goes as a literal; matches end with the row.
+ * With the masks of the whole row at hand, a stretch of literals goes out
+ * without a test per byte, and a match's length is a count of bits. */
+static void put_row(png_out *o, const unsigned char *row, const row_masks *m, size_t n)
 {
-    adler_add(o, row, n);
+    bit_writer w = o->w;
+    const size_t words = (n + 63) / 64;
     for (size_t i = 0; i < n;) {
-        /* most bytes of a busy row start no match: three bytes tell */
-        const bool run3 = i > 0 && i + MATCH_MIN <= n && row[i] == row[i - 1] &&
-                          row[i + 1] == row[i - 1] && row[i + 2] == row[i - 1];
-        const bool same3 = above && i + MATCH_MIN <= n && row[i] == above[i] &&
-                           row[i + 1] == above[i + 1] && row[i + 2] == above[i + 2];
-        if (!run3 && !same3) {
-            put_bits(o, code.lit_bits[row[i]], code.lit_len[row[i]]);
-            i++;
-            continue;
+        size_t next = n; /* the first byte from i on where a match can start */
+        for (size_t k = i / 64; k < words; k++) {
+            const uint64_t left = m->starts[k] & (k == i / 64 ? ~0ull << (i % 64) : ~0ull);
+            if (left != 0) {
+                next = 64 * k + (size_t)__builtin_ctzll(left);
+                break;
+            }
         }
-        const size_t run = run3 ? same_length(row + i, row + i - 1, n - i) : 0;
-        const size_t same = same3 ? same_length(row + i, above + i, n - i) : 0;
+        for (; i < next; i++)
+            put_bits(o, w, code.lit_bits[row[i]], code.lit_len[row[i]]);
+        if (i == n)
+            break;
+        /* the lengths read off the masks, a run or stretch of fewer than
+         * three counting as none */
+        size_t run = ones_from(m->run, i), same = ones_from(m->same, i);
+        run = run >= MATCH_MIN ? run : 0;
+        same = same >= MATCH_MIN ? same : 0;
         if (run >= same) {
-            put_match(o, run, 0, 5); /* distance 1: symbol 0, no extra bits */
+            put_match(o, w, run, 0, 5); /* distance 1: symbol 0, no extra bits */
             i += run;
         } else {
-            put_match(o, same, o->up_bits, o->up_len);
+            put_match(o, w, same, o->up_bits, o->up_len);
             i += same;
         }
     }
+    o->w = w;
 }
 
 int png_write_indexed(FILE *out, const unsigned char *pixels, int width, int height,
@@ -270,27 +416,32 @@ int png_write_indexed(FILE *out, const unsigned char *pixels, int width, int hei
             plte[i * 3 + k] = palette[i][k];
     write_chunk(&o, "PLTE", plte, (size_t)colors * 3);
 
-    put_byte(&o, 0x78);          /* deflate, 32 KiB window */
-    put_byte(&o, 0x01);          /* no dictionary, the check bits */
-    put_bits(&o, 1 | 1 << 1, 3); /* the last block, in the fixed code */
-    static unsigned char rows[2][1 + ROW_MAX / 2];
+    put_frame_bits(&o, 0x78, 8);       /* deflate, 32 KiB window */
+    put_frame_bits(&o, 0x01, 8);       /* no dictionary, the check bits */
+    put_frame_bits(&o, 1 | 1 << 1, 3); /* the last block, in the fixed code */
+    static unsigned char rows[2][ROW_ROOM];
+    static row_masks masks;
     const size_t row_bytes = 1 + (size_t)width / 2;
     distance_code((unsigned)row_bytes, &o.up_bits, &o.up_len);
+    row_sums share = {0, 0};
     for (int y = 0; y < height; y++) {
-        unsigned char *row = rows[y % 2];
-        const unsigned char *p = pixels + (size_t)y * width;
+        unsigned char *row = rows[y % 2] + ROW_BEFORE;
         row[0] = 0; /* filter: none */
-        pack_row(row + 1, p, (size_t)width / 2);
-        put_row(&o, row, y > 0 ? rows[(y + 1) % 2] : nullptr, row_bytes);
+        memcpy(row + 1, pixels + (size_t)y * (width / 2), (size_t)width / 2);
+        const unsigned char *above = y > 0 ? rows[(y + 1) % 2] + ROW_BEFORE : nullptr;
+        find_matches(&masks, row, above, row_bytes);
+        share = row_share(row, above, &masks, share, row_bytes);
+        adler_add(&o, share, row_bytes);
+        put_row(&o, row, &masks, row_bytes);
     }
-    put_bits(&o, code.lit_bits[256], code.lit_len[256]); /* end of block */
-    if (o.nbits > 0)
-        put_bits(&o, 0, 8 - o.nbits);
+    put_frame_bits(&o, code.lit_bits[256], code.lit_len[256]); /* end of block */
+    if (o.w.nbits != 0)
+        put_frame_bits(&o, 0, 8 - o.w.nbits);
     const uint32_t adler = o.s2 << 16 | o.s1;
     for (int shift = 24; shift >= 0; shift -= 8)
-        put_byte(&o, (unsigned char)(adler >> shift));
-    if (o.used > 0)
-        write_chunk(&o, "IDAT", o.chunk, o.used);
+        put_frame_bits(&o, (adler >> shift) & 0xFF, 8);
+    if (o.w.used > 0)
+        write_chunk(&o, "IDAT", o.chunk, o.w.used);
     write_chunk(&o, "IEND", nullptr, 0);
     return o.failed ? -1 : 0;
 }

@@ -138,7 +138,7 @@ int headless_pixel(int x, int y)
 {
     if (x < 0 || y < 0 || x >= SCREEN_W || y >= SCREEN_H)
         return -1;
-    return screen[y][x];
+    return screen_pixel(x, y);
 }
 
 int headless_write_png(const char *path)

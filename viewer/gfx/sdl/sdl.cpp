@@ -114,7 +114,7 @@ static void present(void)
     for (int y = 0; y < SCREEN_H; y++) {
         uint32_t *row = (uint32_t *)((unsigned char *)memory + (size_t)y * pitch);
         for (int x = 0; x < SCREEN_W; x++) {
-            const unsigned char *c = palette[screen[y][x]];
+            const unsigned char *c = palette[screen_pixel(x, y)];
             row[x] = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
         }
     }

@@ -20,9 +20,14 @@ namespace
 
 typedef std::vector<unsigned char> shot;
 
+/* one palette index per pixel */
 shot take(void)
 {
-    return shot(&screen[0][0], &screen[0][0] + SCREEN_W * SCREEN_H);
+    shot s;
+    for (int y = 0; y < SCREEN_H; y++)
+        for (int x = 0; x < SCREEN_W; x++)
+            s.push_back((unsigned char)screen_pixel(x, y));
+    return s;
 }
 
 /* "" when equal, else the first differing pixel and both colours */
@@ -57,7 +62,8 @@ void noise(unsigned seed)
 
 int count_color(int color)
 {
-    return (int)std::count(&screen[0][0], &screen[0][0] + SCREEN_W * SCREEN_H, color);
+    const shot s = take();
+    return (int)std::count(s.begin(), s.end(), color);
 }
 
 class Screen : public ::testing::Test
@@ -295,7 +301,7 @@ TEST_F(Screen, ClippingIsExactForEverySmallSlope)
         std::vector<unsigned char> a;
         for (int y = lo; y < hi; y++)
             for (int x = lo; x < hi; x++)
-                a.push_back(screen[y][x]);
+                a.push_back((unsigned char)screen_pixel(x, y));
         return a;
     };
     setfillstyle(EMPTY_FILL, BLACK);
@@ -605,7 +611,15 @@ TEST_F(Screen, BarFillsBothCornersInclusive)
 {
     const struct {
         int l, t, r, b;
-    } bars[] = {{10, 10, 20, 15}, {20, 15, 10, 10}, {5, 5, 5, 5}, {630, 470, 700, 500}};
+    } bars[] = {{10, 10, 20, 15},
+                {20, 15, 10, 10},
+                {5, 5, 5, 5},
+                {630, 470, 700, 500},
+                /* either end on either half of a screen byte */
+                {11, 3, 18, 4},
+                {12, 3, 19, 4},
+                {13, 3, 14, 3},
+                {6, 3, 6, 3}};
     for (auto &b : bars) {
         noise(23);
         const shot before = take();
@@ -749,22 +763,25 @@ TEST_F(Screen, CopyPutGivesTheSavedBlockBack)
 {
     EXPECT_EQ(imagesize(92, 92, 108, 108), imagesize(0, 0, 16, 16));
     EXPECT_GE(imagesize(92, 92, 108, 108), 17u * 17u);
-    noise(37);
-    const shot before = take();
-    const unsigned size = imagesize(100, 100, 250, 125);
-    std::vector<unsigned char> block(size);
-    getimage(100, 100, 250, 125, block.data());
-    setfillstyle(SOLID_FILL, RED);
-    bar(90, 90, 300, 200);
-    putimage(100, 100, block.data(), COPY_PUT);
-    shot after = take();
-    for (int y = 100; y <= 125; y++)
-        for (int x = 100; x <= 250; x++)
-            ASSERT_EQ(after[y * SCREEN_W + x], before[y * SCREEN_W + x])
-                << "pixel (" << x << "," << y << ")";
-    EXPECT_EQ(pixel_is(99, 100, RED), "") << "nothing beyond the block";
-    EXPECT_EQ(pixel_is(251, 125, RED), "");
-    EXPECT_EQ(pixel_is(100, 126, RED), "");
+    /* edges on either half of a screen byte */
+    for (int left : {100, 101})
+        for (int right : {250, 251}) {
+            noise(37);
+            const shot before = take();
+            std::vector<unsigned char> block(imagesize(left, 100, right, 125));
+            getimage(left, 100, right, 125, block.data());
+            setfillstyle(SOLID_FILL, RED);
+            bar(90, 90, 300, 200);
+            putimage(left, 100, block.data(), COPY_PUT);
+            shot after = take();
+            for (int y = 100; y <= 125; y++)
+                for (int x = left; x <= right; x++)
+                    ASSERT_EQ(after[y * SCREEN_W + x], before[y * SCREEN_W + x])
+                        << "pixel (" << x << "," << y << ") of " << left << ".." << right;
+            EXPECT_EQ(pixel_is(left - 1, 100, RED), "") << "nothing beyond the block";
+            EXPECT_EQ(pixel_is(right + 1, 125, RED), "");
+            EXPECT_EQ(pixel_is(left, 126, RED), "");
+        }
 }
 
 TEST_F(Screen, ImageOperationsCombinePixelByPixel)
@@ -784,15 +801,19 @@ TEST_F(Screen, ImageOperationsCombinePixelByPixel)
         {AND_PUT, [](int d, int s) { return d & s; }},
         {NOT_PUT, [](int, int s) { return ~s & 15; }},
     };
+    /* at an odd column too: the screen holds two pixels a byte, so the
+     * image's first and last pixels then fall on half bytes */
     for (auto &o : ops)
-        for (int under : {0, 7, 10, 15}) {
-            setfillstyle(SOLID_FILL, under);
-            bar(0, 10, 15, 10);
-            putimage(0, 10, block.data(), o.op);
-            for (int c = 0; c < 16; c++)
-                ASSERT_EQ(pixel_is(c, 10, o.want(under, c)), "")
-                    << "op " << o.op << " of colour " << c << " over " << under;
-        }
+        for (int at : {0, 1})
+            for (int under : {0, 7, 10, 15}) {
+                setfillstyle(SOLID_FILL, under);
+                bar(0, 10, 17, 10);
+                putimage(at, 10, block.data(), o.op);
+                for (int c = 0; c < 16; c++)
+                    ASSERT_EQ(pixel_is(at + c, 10, o.want(under, c)), "")
+                        << "op " << o.op << " of colour " << c << " over " << under << " at " << at;
+                ASSERT_EQ(pixel_is(at == 0 ? 16 : 0, 10, under), "") << "beside the image";
+            }
 }
 
 TEST_F(Screen, OrPutOfAFigureLeavesTheScreenWhereTheImageIsBlack)

@@ -54,7 +54,7 @@ TEST(Font, SheetMatchesTheGolden)
     for (int y = 0; y < SCREEN_H; y++)
         for (int x = 0; x < SCREEN_W; x++) {
             const unsigned char *want = &rgb[(y * SCREEN_W + x) * 3];
-            const unsigned char *got = palette[screen[y][x]];
+            const unsigned char *got = palette[screen_pixel(x, y)];
             ASSERT_TRUE(got[0] == want[0] && got[1] == want[1] && got[2] == want[2])
                 << "pixel (" << x << "," << y << ") is " << (int)got[0] << "," << (int)got[1] << ","
                 << (int)got[2] << ", the golden has " << (int)want[0] << "," << (int)want[1] << ","

@@ -19,7 +19,7 @@ enum { W = SCREEN_W, H = SCREEN_H };
 typedef std::vector<unsigned char> picture; /* one palette index per pixel */
 
 /* the palette indices read back, empty (and the reason reported) on failure */
-picture read_back(const std::string &path)
+picture read_back(const std::string &path, int w = W, int h = H)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -27,16 +27,16 @@ picture read_back(const std::string &path)
         ADD_FAILURE() << image.message;
         return {};
     }
-    EXPECT_EQ(image.width, (unsigned)W);
-    EXPECT_EQ(image.height, (unsigned)H);
+    EXPECT_EQ(image.width, (unsigned)w);
+    EXPECT_EQ(image.height, (unsigned)h);
     image.format = PNG_FORMAT_RGB;
     std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
         ADD_FAILURE() << image.message;
         return {};
     }
-    picture p(W * H);
-    for (int i = 0; i < W * H; i++) {
+    picture p((size_t)w * h);
+    for (size_t i = 0; i < p.size(); i++) {
         int c = 0;
         while (c < SCREEN_COLORS &&
                !(palette[c][0] == rgb[i * 3] && palette[c][1] == rgb[i * 3 + 1] &&
@@ -87,6 +87,20 @@ picture repeated_rows(void)
     return p;
 }
 
+/* black rows ending in a white pixel, every other one with a dot: a row
+ * begins with zeros equal to the row above, and the zeros run on past the
+ * dot above, but the byte before the row in the stream is the white one */
+picture edge_and_dots(void)
+{
+    picture p(W * H, 0);
+    for (int y = 0; y < H; y++) {
+        p[y * W + W - 1] = 15;
+        if (y % 2 == 0)
+            p[y * W + 200 + y % 50] = 9;
+    }
+    return p;
+}
+
 picture noise(void)
 {
     std::mt19937 random(41);
@@ -94,6 +108,15 @@ picture noise(void)
     for (unsigned char &c : p)
         c = (unsigned char)(random() % 16);
     return p;
+}
+
+/* two pixels to a byte, as the writer takes them */
+std::vector<unsigned char> packed(const picture &p)
+{
+    std::vector<unsigned char> b(p.size() / 2);
+    for (size_t i = 0; i < b.size(); i++)
+        b[i] = (unsigned char)(p[2 * i] << 4 | p[2 * i + 1]);
+    return b;
 }
 
 class PngWrite : public ::testing::TestWithParam<picture_case>
@@ -106,7 +129,7 @@ TEST_P(PngWrite, EveryPixelReadsBack)
     const std::string path = ::testing::TempDir() + "png_write_" + GetParam().name + ".png";
     FILE *out = fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(png_write_indexed(out, want.data(), W, H, palette, SCREEN_COLORS), 0);
+    EXPECT_EQ(png_write_indexed(out, packed(want).data(), W, H, palette, SCREEN_COLORS), 0);
     ASSERT_EQ(fclose(out), 0);
     const picture got = read_back(path);
     ASSERT_EQ(got.size(), want.size());
@@ -117,8 +140,31 @@ TEST_P(PngWrite, EveryPixelReadsBack)
 INSTANTIATE_TEST_SUITE_P(Pictures, PngWrite,
                          ::testing::Values(picture_case{"plain", plain}, picture_case{"runs", runs},
                                            picture_case{"repeated_rows", repeated_rows},
+                                           picture_case{"edge_and_dots", edge_and_dots},
                                            picture_case{"noise", noise}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+/* rows of every size the writer's word-wise tests treat apart: shorter than
+ * a word, on a word's end, one pixel pair past it, the widest */
+TEST(PngWriteWidths, EveryPixelReadsBack)
+{
+    for (int w : {2, 14, 16, 126, 128, 130, 254, 256, 1022, 8192}) {
+        std::mt19937 random((unsigned)w);
+        const int h = 7;
+        picture want((size_t)w * h);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                want[(size_t)y * w + x] = y > 0 && random() % 4 != 0 ? want[(size_t)(y - 1) * w + x]
+                                          : random() % 3 == 0 ? (unsigned char)(random() % 16)
+                                                              : (unsigned char)0;
+        const std::string path = ::testing::TempDir() + "png_write_w" + std::to_string(w) + ".png";
+        FILE *out = fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(png_write_indexed(out, packed(want).data(), w, h, palette, SCREEN_COLORS), 0);
+        ASSERT_EQ(fclose(out), 0);
+        EXPECT_EQ(read_back(path, w, h), want) << "width " << w;
+    }
+}
 
 TEST(PngWriteFails, OnAFullDiskAndOnAWidthItCannotPack)
 {
@@ -126,12 +172,12 @@ TEST(PngWriteFails, OnAFullDiskAndOnAWidthItCannotPack)
     FILE *full = fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
     setvbuf(full, nullptr, _IONBF, 0); /* the failure shows in the write, not at fclose */
-    EXPECT_EQ(png_write_indexed(full, p.data(), W, H, palette, SCREEN_COLORS), -1);
+    EXPECT_EQ(png_write_indexed(full, packed(p).data(), W, H, palette, SCREEN_COLORS), -1);
     fclose(full);
 
     FILE *out = tmpfile();
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(png_write_indexed(out, p.data(), W - 1, H, palette, SCREEN_COLORS), -1)
+    EXPECT_EQ(png_write_indexed(out, packed(p).data(), W - 1, H, palette, SCREEN_COLORS), -1)
         << "odd width";
     fclose(out);
 }
