@@ -7,7 +7,12 @@
  * (the server leaves an unpainted window black on a black root, so an empty
  * or merely cleared window does not count). The program is then ended with
  * SIGTERM and reaped. Meant for a bare server (Xvfb -br, no window manager),
- * where the program's windows are children of the root. */
+ * where the program's windows are children of the root.
+ * A window that holds content without a damage report after its mapping
+ * (drawn before this helper watched it, or a background picture) counts
+ * from its mapping; it is looked at only once no event has come for a
+ * while, for reading a whole window back at the mapping would keep the
+ * server busy just when the program asks it for its first frame. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -21,6 +26,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
@@ -76,23 +82,32 @@ static double one_run(Display *display, int damage_event, char **command)
         exit(2);
     }
 
+    struct Mapped {
+        Window window;
+        double ms;
+    };
+    std::vector<Mapped> unchecked; /* mapped windows not yet read back */
     double result = -1;
     const int fd = ConnectionNumber(display);
     while (result < 0 && ms_since(start) < 10000) {
         if (!XPending(display)) {
             pollfd p = {fd, POLLIN, 0};
-            poll(&p, 1, 20);
+            const bool idle = poll(&p, 1, 20) == 0;
             if (waitpid(pid, nullptr, WNOHANG) == pid)
                 return -1;
+            if (idle) {
+                for (const Mapped &m : unchecked)
+                    if (result < 0 && has_content(display, m.window))
+                        result = m.ms;
+                unchecked.clear();
+            }
             continue;
         }
         XEvent e;
         XNextEvent(display, &e);
         if (e.type == MapNotify && e.xmap.event == root && !e.xmap.override_redirect) {
             XDamageCreate(display, e.xmap.window, XDamageReportNonEmpty);
-            const double mapped = ms_since(start);
-            if (has_content(display, e.xmap.window)) /* drawn before it was mapped */
-                result = mapped;
+            unchecked.push_back({e.xmap.window, ms_since(start)});
         } else if (e.type == damage_event) {
             const auto *d = reinterpret_cast<XDamageNotifyEvent *>(&e);
             const double seen = ms_since(start);

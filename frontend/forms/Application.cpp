@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QStringList>
+#include <fontconfig/fontconfig.h>
 
 TApplication *Application = nullptr;
 
@@ -22,8 +23,19 @@ static void MapFormFonts()
     QFont::insertSubstitutions(QStringLiteral("Arial"), SameMetrics);
 }
 
-TApplication::TApplication(int &argc, char **argv) : QtApplication(argc, argv)
+// Qt's font database starts with fontconfig's FcInit, which parses some forty
+// configuration files and maps the font caches: milliseconds of processor
+// time. Begun before the Qt application is made, it runs while the X
+// connection waits for the server, and Qt's own FcInit finds it done.
+static void ReadFontConfig()
 {
+    FcInit();
+}
+
+TApplication::TApplication(int &argc, char **argv)
+    : FontConfigReader(ReadFontConfig), QtApplication(argc, argv)
+{
+    FontConfigReader.join();
     Application = this;
     MapFormFonts();
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 class TApplication
@@ -46,6 +47,9 @@ class TApplication
     void ShowException(const std::exception &E);
 
   private:
+    // Reads the font configuration on a thread of its own while the Qt
+    // application connects to the display; made before QtApplication.
+    std::thread FontConfigReader;
     QApplication QtApplication;
     std::vector<std::unique_ptr<QWidget>> Forms;
     std::function<void()> ShowMainForm;

@@ -4,13 +4,36 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 
 static constexpr int DashOn = 18, DashPeriod = 24; // a dashed pen: 18 pixels on, 6 off
 
+static constexpr qint64 ThreadedBytes = 1 << 20; // smaller bitmaps are made at once
+
+static QImage WhiteBitmap(QSize Size)
+{
+    QImage Bitmap(Size, QImage::Format_RGB32);
+    Bitmap.fill(Qt::white);
+    return Bitmap;
+}
+
 void TCanvas::SetSize(QSize Size)
 {
-    Bitmap = QImage(Size, QImage::Format_RGB32);
-    Bitmap.fill(Qt::white);
+    if (qint64(Size.width()) * Size.height() * 4 >= ThreadedBytes) {
+        try {
+            NewBitmap = std::async(std::launch::async, WhiteBitmap, Size);
+            return;
+        } catch (const std::system_error &) { // no thread to be had: made here
+        }
+    }
+    NewBitmap = {};
+    Bitmap = WhiteBitmap(Size);
+}
+
+void TCanvas::TakeBitmap() const
+{
+    if (NewBitmap.valid())
+        Bitmap = NewBitmap.get();
 }
 
 void TCanvas::Changed()
@@ -21,6 +44,7 @@ void TCanvas::Changed()
 
 void TCanvas::Fill(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom, QRgb Colour)
 {
+    TakeBitmap();
     Left = std::max<int64_t>(Left, 0);
     Top = std::max<int64_t>(Top, 0);
     Right = std::min<int64_t>(Right, Bitmap.width());
@@ -69,6 +93,7 @@ void TCanvas::LineTo(int X, int Y)
 // closed form lets the walk start and stop at the image edges.
 void TCanvas::Segment(int64_t X0, int64_t Y0, int64_t X1, int64_t Y1, bool WithEnd)
 {
+    TakeBitmap();
     const int64_t DX = X1 - X0, DY = Y1 - Y0;
     const bool XMajor = (DX < 0 ? -DX : DX) >= (DY < 0 ? -DY : DY);
     const int64_t Major = XMajor ? (DX < 0 ? -DX : DX) : (DY < 0 ? -DY : DY);

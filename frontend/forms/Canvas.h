@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 
 enum TPenStyle { psSolid, psDash };
 
@@ -39,6 +40,7 @@ class TCanvas
 
     const QImage &Image() const
     {
+        TakeBitmap();
         return Bitmap;
     }
     void SetSize(QSize Size);
@@ -50,10 +52,15 @@ class TCanvas
     std::function<void()> OnChange; // the owner shows the new picture
 
   private:
+    void TakeBitmap() const;
     void Fill(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom, QRgb Colour);
     void Segment(int64_t X0, int64_t Y0, int64_t X1, int64_t Y1, bool WithEnd);
     void Changed();
 
-    QImage Bitmap;
+    // A large new bitmap is made white on a thread (a window-sized one costs
+    // a page fault a page, milliseconds) while the window is being shown;
+    // the first use takes it.
+    mutable QImage Bitmap;
+    mutable std::future<QImage> NewBitmap;
     int PenX = 0, PenY = 0;
 };
