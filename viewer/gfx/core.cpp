@@ -168,40 +168,31 @@ static void draw_line(i64 ax, i64 ay, i64 bx, i64 by)
     i64 at = x_major ? m * SCREEN_W + a : a * SCREEN_W + m;
     const i64 step_a = x_major ? sa : sa * SCREEN_W, step_m = x_major ? sm * SCREEN_W : sm;
     const i64 two_da = 2 * da, two_dm = 2 * dm;
-    /* the step across chosen without a branch: which way it goes is as
-     * good as random along a slanted line */
-    if (line_pattern == 0xFFFF && write_mode != XOR_PUT) {
+    /* One loop per kind of line, each without the others' tests. The step
+     * across is taken without a branch: which way it goes is as good as
+     * random along a slanted line. */
+    const auto walk = [&](auto put) {
         for (i64 i = i0; i <= i1; i++) {
-            set_screen_at(at, color);
+            put(i, at);
             rem += two_dm;
             const bool across = rem >= two_da;
             rem -= across ? two_da : 0;
             at += step_a + (across ? step_m : 0);
         }
-        return;
-    }
-    if (line_pattern == 0xFFFF) { /* the data cursor's cross-hair */
-        for (i64 i = i0; i <= i1; i++) {
-            xor_screen_at(at, color);
-            rem += two_dm;
-            const bool across = rem >= two_da;
-            rem -= across ? two_da : 0;
-            at += step_a + (across ? step_m : 0);
-        }
-        return;
-    }
-    for (i64 i = i0; i <= i1; i++) {
-        if ((line_pattern >> (15 - i % 16)) & 1) {
-            if (write_mode == XOR_PUT)
-                xor_screen_at(at, color);
-            else
-                set_screen_at(at, color);
-        }
-        rem += two_dm;
-        const bool across = rem >= two_da;
-        rem -= across ? two_da : 0;
-        at += step_a + (across ? step_m : 0);
-    }
+    };
+    if (line_pattern == 0xFFFF && write_mode != XOR_PUT)
+        walk([&](i64, i64 p) { set_screen_at(p, color); });
+    else if (line_pattern == 0xFFFF) /* the data cursor's cross-hair */
+        walk([&](i64, i64 p) { xor_screen_at(p, color); });
+    else
+        walk([&](i64 i, i64 p) {
+            if ((line_pattern >> (15 - i % 16)) & 1) {
+                if (write_mode == XOR_PUT)
+                    xor_screen_at(p, color);
+                else
+                    set_screen_at(p, color);
+            }
+        });
 }
 
 static void view_line(int x1, int y1, int x2, int y2)
