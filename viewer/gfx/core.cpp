@@ -562,23 +562,6 @@ void getimage(int left, int top, int right, int bottom, void *bitmap)
     }
 }
 
-/* one operation on a screen byte: the image's pixels d holds, as the
- * screen holds them, two to a byte */
-static unsigned char image_op(unsigned char screen_byte, unsigned char d, int op)
-{
-    switch (op) {
-    case XOR_PUT:
-        return screen_byte ^ d;
-    case OR_PUT:
-        return screen_byte | d;
-    case AND_PUT:
-        return screen_byte & d;
-    case NOT_PUT:
-        return (unsigned char)~d;
-    }
-    return d; /* COPY_PUT */
-}
-
 /* whether n image pixels all hold colour 0 (bits above the palette's do
  * not count), eight at a time */
 static bool background_row(const unsigned char *p, i64 n)
@@ -595,48 +578,62 @@ static bool background_row(const unsigned char *p, i64 n)
     return (any & 0x0F0F0F0F0F0F0F0Full) == 0;
 }
 
+/* one operation on a screen byte b: d holds the image's pixels as the
+ * screen holds them, two to a byte */
+template <int Op> static unsigned char image_op(unsigned char b, unsigned char d)
+{
+    if constexpr (Op == XOR_PUT)
+        return b ^ d;
+    else if constexpr (Op == OR_PUT)
+        return b | d;
+    else if constexpr (Op == AND_PUT)
+        return b & d;
+    else if constexpr (Op == NOT_PUT)
+        return (unsigned char)~d;
+    else
+        return d;
+}
+
 /* Pixels x0..x1 of a screen row from src (one pixel a byte, src[0] for x0):
- * a half byte at either end where it is alone, whole bytes between, the
- * operation chosen once so that each stretch is one plain loop. */
-static void put_image_row(unsigned char *row, const unsigned char *src, i64 x0, i64 x1, int op)
+ * a half byte at either end where it is alone, whole bytes between, each
+ * operation its own plain loop. */
+template <int Op>
+static void put_image_row_as(unsigned char *row, const unsigned char *src, i64 x0, i64 x1)
 {
     const unsigned char mask = SCREEN_COLORS - 1;
-    auto put_half = [&](i64 x, unsigned char pixel) {
+    const auto put_half = [&](i64 x, unsigned char pixel) {
         const unsigned char keep = x % 2 ? 0xF0 : 0x0F;
         const unsigned char d = (unsigned char)(x % 2 ? pixel : pixel << 4);
         unsigned char &b = row[x / 2];
-        b = (unsigned char)((b & keep) | (image_op(b, d, op) & ~keep));
+        b = (unsigned char)((b & keep) | (image_op<Op>(b, d) & ~keep));
     };
     i64 x = x0;
     if (x <= x1 && x % 2) {
         put_half(x, src[0] & mask);
         x++;
     }
-    const auto whole = [&](auto f) {
-        for (; x + 1 <= x1; x += 2) {
-            unsigned char &b = row[x / 2];
-            b = f(b, (unsigned char)((src[x - x0] & mask) << 4 | (src[x + 1 - x0] & mask)));
-        }
-    };
-    switch (op) {
-    case COPY_PUT:
-        whole([](unsigned char, unsigned char d) { return d; });
-        break;
-    case XOR_PUT:
-        whole([](unsigned char b, unsigned char d) { return (unsigned char)(b ^ d); });
-        break;
-    case OR_PUT:
-        whole([](unsigned char b, unsigned char d) { return (unsigned char)(b | d); });
-        break;
-    case AND_PUT:
-        whole([](unsigned char b, unsigned char d) { return (unsigned char)(b & d); });
-        break;
-    case NOT_PUT:
-        whole([](unsigned char, unsigned char d) { return (unsigned char)~d; });
-        break;
+    for (; x + 1 <= x1; x += 2) {
+        unsigned char &b = row[x / 2];
+        b = image_op<Op>(b, (unsigned char)((src[x - x0] & mask) << 4 | (src[x + 1 - x0] & mask)));
     }
     if (x <= x1)
         put_half(x, src[x - x0] & mask);
+}
+
+static void put_image_row(unsigned char *row, const unsigned char *src, i64 x0, i64 x1, int op)
+{
+    switch (op) {
+    case COPY_PUT:
+        return put_image_row_as<COPY_PUT>(row, src, x0, x1);
+    case XOR_PUT:
+        return put_image_row_as<XOR_PUT>(row, src, x0, x1);
+    case OR_PUT:
+        return put_image_row_as<OR_PUT>(row, src, x0, x1);
+    case AND_PUT:
+        return put_image_row_as<AND_PUT>(row, src, x0, x1);
+    case NOT_PUT:
+        return put_image_row_as<NOT_PUT>(row, src, x0, x1);
+    }
 }
 
 void putimage(int left, int top, const void *bitmap, int op)
