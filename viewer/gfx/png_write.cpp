@@ -259,10 +259,10 @@ enum {
     ROW_ROOM = ROW_BEFORE + MASK_WORDS * 64,
 };
 
-/* Per byte of a row, as bits of 64-bit words: where it equals the byte
- * above, and where a match can start, that is where the byte and the two
- * after it repeat the byte before them (a run) or equal the three above
- * them (a stretch of the row above). */
+/* Per byte of a row, as bits of 64-bit words: where it repeats the byte
+ * before, where it equals the byte above, and where a match can start,
+ * that is where the byte and the two after it repeat the byte before them
+ * (a run) or equal the three above them (a stretch of the row above). */
 struct row_masks {
     uint64_t run[MASK_WORDS];  /* byte i equals byte i - 1 */
     uint64_t same[MASK_WORDS]; /* byte i equals the byte above */
