@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QStringList>
 #include <fontconfig/fontconfig.h>
+#include <system_error>
 
 TApplication *Application = nullptr;
 
@@ -27,15 +28,21 @@ static void MapFormFonts()
 // configuration files and maps the font caches: milliseconds of processor
 // time. Begun before the Qt application is made, it runs while the X
 // connection waits for the server, and Qt's own FcInit finds it done.
-static void ReadFontConfig()
+// Without a thread to be had, Qt's FcInit reads it in its time, as before.
+static std::thread StartFontConfigReader()
 {
-    FcInit();
+    try {
+        return std::thread([] { FcInit(); });
+    } catch (const std::system_error &) {
+        return {};
+    }
 }
 
 TApplication::TApplication(int &argc, char **argv)
-    : FontConfigReader(ReadFontConfig), QtApplication(argc, argv)
+    : FontConfigReader(StartFontConfigReader()), QtApplication(argc, argv)
 {
-    FontConfigReader.join();
+    if (FontConfigReader.joinable())
+        FontConfigReader.join();
     Application = this;
     MapFormFonts();
 }
