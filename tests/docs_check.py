@@ -5,7 +5,8 @@
         Every link and picture of README.md and docs/*.md points at a file of
         the tree that exists, and an anchor (#...) at a heading of that page;
         every page of docs/ is linked from the README, and every picture of
-        docs/ is shown by some page.
+        docs/ is shown by some page; a path of the source tree that a page
+        names in code (`viewer/filer.cpp`, `examples/*_faza.dat`) exists.
 
     docs_check.py commands SOURCE_DIR NAME PROGRAM [NAME PROGRAM]...
         For each installed command, its options (those its --help lists and
@@ -18,6 +19,7 @@
 
 Each failure is one line saying what differs; the status is 1 if there was any.
 """
+import glob
 import os
 import re
 import subprocess
@@ -65,6 +67,10 @@ def anchors(text):
     return result
 
 
+# the folders of the source tree; build folders and installed paths are none
+SOURCE_FOLDERS = ("common", "viewer", "frontend", "simulator", "examples", "tests", "bench",
+                  "fuzz", "packaging", "scripts", "docs")
+
 LINK = re.compile(r"!?\[[^\]]*\]\(([^()\s]+)(?:\s+\"[^\"]*\")?\)|<(?:img|a)\s[^>]*(?:src|href)=\"([^\"]+)\"")
 
 
@@ -90,6 +96,9 @@ def links(root):
             targets.add(full)
             if anchor and (not full.endswith(".md") or anchor not in anchors(read(full))):
                 fail(f"{name}: {target}: no heading of that anchor in {os.path.relpath(full, root)}")
+        for path in re.findall(r"`((?:%s)/[^`\s]*)`" % "|".join(SOURCE_FOLDERS), text):
+            if not glob.glob(os.path.join(root, path)):
+                fail(f"{name}: `{path}`: no such file in the tree")
     docs = os.path.join(root, "docs")
     readme = read(os.path.join(root, "README.md"))
     for n in sorted(os.listdir(docs)):
