@@ -103,7 +103,7 @@ def links(root):
     readme = read(os.path.join(root, "README.md"))
     for n in sorted(os.listdir(docs)):
         full = os.path.join(docs, n)
-        if n.endswith(".md") and f"(docs/{n})" not in readme:
+        if n.endswith(".md") and not re.search(r"\(docs/%s[#)]" % re.escape(n), readme):
             fail(f"README.md links no docs/{n}")
         if n.endswith(".png") and full not in targets:
             fail(f"docs/{n} is shown by no page")
@@ -183,7 +183,7 @@ def docs_section(root, name):
     wanted = f"Options and exit statuses of `{name}`"
     found = []
     for page in doc_pages(root)[1:]:
-        lines = read(page).splitlines()
+        lines = without_code_blocks(read(page)).splitlines()
         for i, line in enumerate(lines):
             m = re.match(r"(#+) +(.*)$", line)
             if m and m.group(2).strip() == wanted:
