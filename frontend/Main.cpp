@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 TForm1 *Form1 = nullptr;
@@ -318,9 +319,11 @@ void TForm1::Button2Click(TObject *)
         ErrorBox("Nu ati specificat fisierul de simulat.", this);
         return;
     }
-    // The name goes as one argument, blanks and all.
+    // The name goes as one argument, blanks and all; one that starts with a
+    // dash goes with its folder, so that the simulator takes it for no option.
     char Program[] = "Ruvo.exe";
-    char *const Arguments[] = {Program, InputFileName, nullptr};
+    std::string Input = InputFileName[0] == '-' ? std::string("./") + InputFileName : InputFileName;
+    char *const Arguments[] = {Program, Input.data(), nullptr};
     int Error = SpawnWait("./Ruvo.exe", Arguments);
     const char *Text;
     switch (Error) {
