@@ -30,7 +30,8 @@ static constexpr double SearchStart = 1e11;
 static constexpr int LineCapacity = 511;   // characters of one line
 static constexpr int NumberCapacity = 255; // characters of the x or the y text
 static const char NoFile[] = "-no-file-";
-static constexpr int64_t MaxInputFileSize = 4 << 20; // far above any simulation input
+static constexpr int64_t MaxInputFileSize = 4 << 20;    // far above any simulation input
+static constexpr int64_t MaxInputLineLength = 64 << 10; // as far above any line of one
 
 static const char TextCannotOpen[] = "Fisierul specificat nu poate fi deschis.";
 static const char TextReadError[] = "Eroare la citirea din fisier.";
@@ -302,7 +303,7 @@ void TForm1::Button1Click(TObject *)
         return;
     StoreBareName(InputFileName, OpenDialog1->FileName);
     Form2->SetCaption(FileNameText(InputFileName));
-    Form2->Memo1->LoadFromFile(InputFileName, MaxInputFileSize);
+    Form2->Memo1->LoadFromFile(InputFileName, MaxInputFileSize, MaxInputLineLength);
     Form2->Show();
     Form2->BringToFront();
 }
