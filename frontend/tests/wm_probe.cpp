@@ -94,9 +94,12 @@ int Close(xcb_window_t Window)
         Message.data.data32[0] = Atom("WM_DELETE_WINDOW");
         Message.data.data32[1] = XCB_CURRENT_TIME;
     }
-    xcb_send_event(Connection, 0, Target, Mask, reinterpret_cast<const char *>(&Message));
-    xcb_flush(Connection);
-    return 0;
+    // Checked: the answer comes once the server has sent the message on. A
+    // message merely flushed before the connection ends was at times lost.
+    Reply<xcb_generic_error_t> Error(xcb_request_check(
+        Connection, xcb_send_event_checked(Connection, 0, Target, Mask,
+                                           reinterpret_cast<const char *>(&Message))));
+    return Error ? 1 : 0;
 }
 } // namespace
 
