@@ -109,6 +109,7 @@ int Close(xcb_window_t Window)
                                            reinterpret_cast<const char *>(&Message))));
     return Error ? 1 : 0;
 }
+
 int Settle(xcb_window_t Window)
 {
     // The answer goes to the root window, for the window manager.
