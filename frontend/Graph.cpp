@@ -1,5 +1,5 @@
-// Graph: start-up of the desktop program. The command line is not used,
-// but for the options every program answers.
+// Graph: start-up of the desktop program. The command line holds nothing
+// but the options every program answers.
 #include "Fisier.h"
 #include "Main.h"
 #include "forms/Application.h"
@@ -23,7 +23,7 @@ static const char Help[] =
     "Folosire: Graph\n"
     "Fereastra care porneste simulatorul ./Ruvo.exe din folderul curent pe un\n"
     "fisier de intrare si deseneaza unul din fisierele lui de rezultate. Alte\n"
-    "argumente nu sunt folosite.\n"
+    "argumente nu primeste (iese cu starea 2).\n"
     "\n"
     "  --help     arata acest ajutor si iese\n"
     "  --version  arata versiunea si iese\n"

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 TForm1 *Form1 = nullptr;
@@ -29,7 +30,8 @@ static constexpr double SearchStart = 1e11;
 static constexpr int LineCapacity = 511;   // characters of one line
 static constexpr int NumberCapacity = 255; // characters of the x or the y text
 static const char NoFile[] = "-no-file-";
-static constexpr int64_t MaxInputFileSize = 4 << 20; // far above any simulation input
+static constexpr int64_t MaxInputFileSize = 4 << 20;    // far above any simulation input
+static constexpr int64_t MaxInputLineLength = 64 << 10; // as far above any line of one
 
 static const char TextCannotOpen[] = "Fisierul specificat nu poate fi deschis.";
 static const char TextReadError[] = "Eroare la citirea din fisier.";
@@ -301,7 +303,7 @@ void TForm1::Button1Click(TObject *)
         return;
     StoreBareName(InputFileName, OpenDialog1->FileName);
     Form2->SetCaption(FileNameText(InputFileName));
-    Form2->Memo1->LoadFromFile(InputFileName, MaxInputFileSize);
+    Form2->Memo1->LoadFromFile(InputFileName, MaxInputFileSize, MaxInputLineLength);
     Form2->Show();
     Form2->BringToFront();
 }
@@ -318,9 +320,11 @@ void TForm1::Button2Click(TObject *)
         ErrorBox("Nu ati specificat fisierul de simulat.", this);
         return;
     }
-    // The name goes as one argument, blanks and all.
+    // The name goes as one argument, blanks and all; one that starts with a
+    // dash goes with its folder, so that the simulator takes it for no option.
     char Program[] = "Ruvo.exe";
-    char *const Arguments[] = {Program, InputFileName, nullptr};
+    std::string Input = InputFileName[0] == '-' ? std::string("./") + InputFileName : InputFileName;
+    char *const Arguments[] = {Program, Input.data(), nullptr};
     int Error = SpawnWait("./Ruvo.exe", Arguments);
     const char *Text;
     switch (Error) {

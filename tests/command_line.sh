@@ -2,7 +2,8 @@
 # The options every program takes, tried on the built programs: --help and
 # --version answer on stdout with status 0 before anything is read or
 # written (Graph without a display), and after "--" or as ./--help a name
-# that starts with a dash is a file again, with the programs' usual texts.
+# that starts with a dash is a file again, with the programs' usual texts;
+# Graph refuses any other argument.
 # usage: command_line.sh VERSION CURBO CURBO_SHOT RUVO GRAPH SCRATCH
 set -u
 version=$1 curbo=$2 shot=$3 ruvo=$4 graph=$5 scratch=$6
@@ -71,5 +72,15 @@ check "curbo-shot -- -out.png" 0 "" "$wait_msg" "$shot" --keys "" -- -out.png ./
 file -- -out.png | grep -q 'PNG image data, 640 x 480' || { echo "curbo-shot -- -out.png wrote no page"; failed=1; }
 usage='usage: curbo-shot [--keys "KEYS"] OUT.png FILE...'
 check "curbo-shot -out.png without --" 2 "" "$usage" "$shot" -out.png in.dat
+
+# Graph takes no argument beyond the options: each other one is refused
+# before Qt starts (which would take -platform and -display as its own and
+# abort); "--" alone passes, to the display check
+refused='Graph: nu primeste alte argumente decat --help si --version'
+for args in "-platform nosuch" "-display :199" "-- in.dat" "in.dat" "-x --"; do
+    check "Graph $args" 2 "" "$refused" "$graph" $args
+done
+check "Graph --" 1 "" "Graph: nu exista niciun ecran grafic (DISPLAY nu este setat); porniti Graph \
+dintr-o sesiune grafica." "$graph" --
 
 exit $failed

@@ -8,6 +8,8 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QStringList>
+#include <cstdio>
+#include <cstdlib>
 #include <fontconfig/fontconfig.h>
 #include <system_error>
 
@@ -76,9 +78,13 @@ void TApplication::ShowException(const std::exception &E)
     ShowMessageBox(nullptr, Title, QString::fromLocal8Bit(E.what()));
 }
 
-void TakeCommandLineOptions(int argc, char **argv, const char *Program, const char *Help)
+void TakeCommandLineOptions(int &argc, char **argv, const char *Program, const char *Help)
 {
-    scan_options(argc, argv, Program, Help, nullptr);
+    if (scan_options(argc, argv, Program, Help, nullptr) < argc) {
+        std::fprintf(stderr, "%s: nu primeste alte argumente decat --help si --version\n", Program);
+        std::exit(2);
+    }
+    argc = 1;
 }
 
 void CallHandler(const std::function<void()> &Handler)

@@ -58,9 +58,11 @@ class TApplication
 extern TApplication *Application;
 
 // The options every program takes (--help, --version and "--"), answered
-// before the application object exists, for they need no display. The rest
-// of the command line is left as it was.
-void TakeCommandLineOptions(int argc, char **argv, const char *Program, const char *Help);
+// before the application object exists, for they need no display. Any
+// other argument ends the program with one line and status 2, so that none
+// reaches Qt, which would take some as its own and abort on others; argc is
+// left at 1, the program name alone.
+void TakeCommandLineOptions(int &argc, char **argv, const char *Program, const char *Help);
 
 // Runs an event handler; an exception escaping it is shown in the standard
 // exception box and goes no further.

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 
 #include <stdexcept>
+#include <string>
 
 TMemo::TMemo(QWidget *Parent) : QPlainTextEdit(Parent)
 {
@@ -35,7 +36,19 @@ void TMemo::SetLines(const QStringList &Lines)
     setPlainText(Lines.join(QLatin1Char('\n')));
 }
 
-void TMemo::LoadFromFile(const char *FileName, int64_t MaxSize)
+// Bytes of the longest line, whichever of CR and LF ends it.
+static int64_t LongestLine(const QByteArray &Bytes)
+{
+    int64_t Longest = 0, Length = 0;
+    for (char C : Bytes) {
+        Length = C == '\n' || C == '\r' ? 0 : Length + 1;
+        if (Length > Longest)
+            Longest = Length;
+    }
+    return Longest;
+}
+
+void TMemo::LoadFromFile(const char *FileName, int64_t MaxSize, int64_t MaxLineLength)
 {
     int Error;
     int Handle = FileOpenRead(FileName, MaxSize, Error);
@@ -52,6 +65,10 @@ void TMemo::LoadFromFile(const char *FileName, int64_t MaxSize)
         throw std::runtime_error(
             "Fisierul \"" + std::string(FileName) +
             "\" nu poate fi incarcat: " + FileErrorText(feTooLarge).toStdString());
+    if (LongestLine(Bytes) > MaxLineLength)
+        throw std::runtime_error("Fisierul \"" + std::string(FileName) +
+                                 "\" nu poate fi incarcat: are un rand de peste " +
+                                 std::to_string(MaxLineLength) + " de octeti");
     QString Text = DecodeText(Bytes);
     Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

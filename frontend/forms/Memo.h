@@ -21,9 +21,10 @@ class TMemo : public QPlainTextEdit
     void SetReadOnly(bool ReadOnly);
     void SetLines(const QStringList &Lines);
     // Replaces the text with the file's; a file that cannot be read, is no
-    // regular file or holds more than MaxSize bytes throws at once and
-    // leaves the text as it was.
-    void LoadFromFile(const char *FileName, int64_t MaxSize);
+    // regular file, holds more than MaxSize bytes or a line of more than
+    // MaxLineLength bytes throws at once and leaves the text as it was. (The
+    // layout of one long line takes time that grows faster than its length.)
+    void LoadFromFile(const char *FileName, int64_t MaxSize, int64_t MaxLineLength);
     void DestroyCaret();
 
     TMouseEvent OnMouseDown;

@@ -43,7 +43,11 @@ fail() {
     exit 1
 }
 
-# Waits up to 15 s for a window named $1 and prints its id.
+# Waits up to 15 s for a window named $1 and prints its id. The window
+# counts as shown once Graph has answered a ping sent after it was mapped:
+# what Graph asks of the window manager on the map (Qt activates a window
+# only then) is with the manager before the next click or key, however
+# loaded the machine.
 wait_for_window() {
     n=0
     until id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1) && [ -n "$id" ]; do
@@ -51,6 +55,7 @@ wait_for_window() {
         [ $n -le 150 ] || fail "no window named $1"
         sleep 0.1
     done
+    "$PROBE" settle "$id" || fail "Graph did not answer after window $1 showed"
     echo "$id"
 }
 
@@ -73,12 +78,12 @@ wait_for_file() {
     done
 }
 
-# Waits up to 3 s for the keyboard focus to be in window $1.
+# Waits up to 10 s for the keyboard focus to be in window $1.
 expect_focus() {
     n=0
     until [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]; do
         n=$((n + 1))
-        [ $n -le 30 ] || fail "keyboard focus in $(xdotool getwindowfocus), not in $2"
+        [ $n -le 100 ] || fail "keyboard focus in $(xdotool getwindowfocus), not in $2"
         sleep 0.1
     done
 }

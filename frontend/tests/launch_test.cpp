@@ -108,10 +108,24 @@ TEST_F(LaunchTest, SearchPathIsNotUsed)
 TEST_F(LaunchTest, SimulatorGetsTheNameAsOneArgumentInTheCurrentFolder)
 {
     InstallStub(Folder);
-    SetInput("my input; --all.dat");
-    EXPECT_TRUE(Start().isEmpty());
-    EXPECT_EQ(Recorded(Folder),
-              "cwd=" + Folder + "\nargv[0]=Ruvo.exe\nargv[1]=my input; --all.dat\n");
+    // A name that starts with a dash goes with its folder: the simulator
+    // would take it for an option.
+    const struct {
+        const char *Name, *Argument;
+    } Cases[] = {
+        {"my input; --all.dat", "my input; --all.dat"},
+        {"--version", "./--version"},
+        {"-", "./-"},
+        {"-a b.dat", "./-a b.dat"},
+        {"a-b.dat", "a-b.dat"},
+    };
+    for (const auto &Case : Cases) {
+        QFile::remove(Folder + "/ruvo-args.txt");
+        SetInput(Case.Name);
+        EXPECT_TRUE(Start().isEmpty()) << Case.Name;
+        EXPECT_EQ(Recorded(Folder),
+                  "cwd=" + Folder + "\nargv[0]=Ruvo.exe\nargv[1]=" + Case.Argument + "\n");
+    }
 }
 
 TEST_F(LaunchTest, ExitStatusIsNotReported)

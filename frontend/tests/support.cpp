@@ -37,10 +37,10 @@ std::shared_ptr<TDialogSeen> AnswerOpenDialog(const QString &FullName)
     auto Polls = std::make_shared<int>(0);
     // Polls until the modal dialog is up and its folder listed, since the
     // proposed name gets selected in the list once the folder is read. Gives
-    // up after thirty seconds (a loaded machine running the sanitizer build
-    // lists folders slowly), so that a dialog that never came cannot take a
+    // up after thirty seconds, so that a dialog that never came cannot take a
     // later test's answer; a dialog still open then is cancelled rather than
-    // answered with a name it does not hold.
+    // answered with a name it does not hold (though the watchdog has ended
+    // it as a failure long before).
     QObject::connect(Timer, &QTimer::timeout, [Timer, Seen, Polls, FullName] {
         auto *Dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         auto *List = Dialog ? Dialog->findChild<QAbstractItemView *>("listView") : nullptr;
@@ -86,12 +86,48 @@ TBoxAnswer::TBoxAnswer(std::function<void(QMessageBox *)> Look)
         Look(Box);
         Box->button(QMessageBox::Ok)->click();
     });
-    Watchdog.setSingleShot(true);
-    QObject::connect(&Watchdog, &QTimer::timeout, [] {
-        if (QWidget *W = QApplication::activeModalWidget())
-            W->close();
-    });
-    Watchdog.start(5000);
+}
+
+static constexpr int ModalLimitMilliseconds = 10000;
+
+TModalWatchdog::TModalWatchdog()
+{
+    Poll.setInterval(100);
+    QObject::connect(&Poll, &QTimer::timeout, [this] { Look(); });
+}
+
+void TModalWatchdog::OnTestStart(const testing::TestInfo &)
+{
+    Watched = nullptr;
+    Poll.start();
+}
+
+void TModalWatchdog::OnTestEnd(const testing::TestInfo &)
+{
+    Poll.stop();
+}
+
+void TModalWatchdog::Look()
+{
+    QWidget *Modal = QApplication::activeModalWidget();
+    if (Modal != Watched) {
+        Watched = Modal;
+        Since.start();
+        return;
+    }
+    if (!Modal || Since.elapsed() < ModalLimitMilliseconds)
+        return;
+    QString Text;
+    if (auto *Box = qobject_cast<QMessageBox *>(Modal))
+        Text = ": " + Box->text();
+    ADD_FAILURE() << "a modal window left open was closed after " << ModalLimitMilliseconds / 1000
+                  << " s: " << Modal->metaObject()->className() << " \""
+                  << Modal->windowTitle().toStdString() << "\"" << Text.toStdString();
+    Watched = nullptr;
+    if (auto *Dialog = qobject_cast<QDialog *>(Modal))
+        Dialog->reject();
+    else
+        Modal->close();
 }
 
 QString WriteFile(const QString &Folder, const QString &Name, const QByteArray &Bytes)

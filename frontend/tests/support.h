@@ -7,8 +7,10 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,16 +39,29 @@ class TBoxRecorder
 };
 
 // Lets a real message box run: the next one to show is handed to Look and
-// answered with Ok; a modal window still open five seconds after this is
-// made is closed, so that a box the test fails to answer ends the test
-// instead of hanging it.
+// answered with Ok.
 class TBoxAnswer
 {
   public:
     explicit TBoxAnswer(std::function<void(QMessageBox *)> Look);
+};
+
+// Watches every test for a modal window left open, which would wait for
+// ever: one that stays the active modal window for ten seconds is closed,
+// and the test fails with its class, caption and text. Made once, after
+// the application object, for all tests.
+class TModalWatchdog : public testing::EmptyTestEventListener
+{
+  public:
+    TModalWatchdog();
+    void OnTestStart(const testing::TestInfo &) override;
+    void OnTestEnd(const testing::TestInfo &) override;
 
   private:
-    QTimer Watchdog;
+    void Look();
+    QTimer Poll;
+    QPointer<QWidget> Watched;
+    QElapsedTimer Since;
 };
 
 // What the open dialog looked like when it was answered.

@@ -1,6 +1,7 @@
-// Test entry: one application object for all tests, on Qt's offscreen
-// platform unless a display platform is named.
+// Test entry: one application object and one watchdog for modal windows for
+// all tests, on Qt's offscreen platform unless a display platform is named.
 #include "forms/Application.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,5 +14,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication App(argc, argv);
     Application->Title = QStringLiteral("Velmora");
-    return RUN_ALL_TESTS();
+    testing::TestEventListeners &Listeners = testing::UnitTest::GetInstance()->listeners();
+    auto *Watchdog = new TModalWatchdog;
+    Listeners.Append(Watchdog);
+    const int Result = RUN_ALL_TESTS();
+    delete Listeners.Release(Watchdog); // its timer goes before the application object
+    return Result;
 }

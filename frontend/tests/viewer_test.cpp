@@ -193,6 +193,56 @@ TEST_F(ViewerTest, ClickInTheTextLeavesNoCaret)
     EXPECT_EQ(Form2->Memo1->toPlainText(), "a=1\nb=2\n");
 }
 
+// The viewer's bounds, tried at the bounds themselves: up to 4 MiB and lines
+// of up to 64 KiB are shown whole; a byte more is refused at once with the
+// exception box, and the text shown stays. (A line of megabytes would take
+// the text box minutes to lay out.)
+TEST_F(ViewerTest, TextIsShownUpToItsBoundsAndNoByteFurther)
+{
+    const int MiB4 = 4 << 20, KiB64 = 64 << 10;
+    // 4096 lines of 1024 bytes: 4 MiB
+    QByteArray Full;
+    for (int I = 0; I < 4096; ++I)
+        Full += QByteArray(1023, 'a' + I % 26) + '\n';
+    ASSERT_EQ(Full.size(), MiB4);
+    const QString TooLarge = "fisierul este prea mare";
+    const QString LineTooLong = "are un rand de peste 65536 de octeti";
+    const struct {
+        const char *What;
+        QByteArray Bytes;
+        QString Refused; // empty: shown
+    } Cases[] = {
+        {"4 MiB less a byte", Full.left(MiB4 - 2) + '\n', {}},
+        {"4 MiB", Full, {}},
+        {"4 MiB and a byte", Full + '\n', TooLarge},
+        {"a line of 64 KiB less a byte", QByteArray(KiB64 - 1, 'x') + "\r\n", {}},
+        {"a line of 64 KiB", "a=1\n" + QByteArray(KiB64, 'x') + "\nb=2\n", {}},
+        {"a line of 64 KiB and a byte", "a=1\n" + QByteArray(KiB64 + 1, 'x') + "\nb=2\n",
+         LineTooLong},
+        {"the same ended by CR", QByteArray(KiB64 + 1, 'x') + "\r", LineTooLong},
+        {"the same at the end, unended", "a=1\r\n" + QByteArray(KiB64 + 1, 'x'), LineTooLong},
+        {"one line of 4 MB", QByteArray(4000000, 'x') + "\n", LineTooLong},
+    };
+    WriteFile(Folder, "input.dat", "masa=2\n");
+    Choose(Folder + "/input.dat");
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        WriteFile(Folder, "big.dat", Case.Bytes);
+        std::vector<TBoxRecord> Boxes = Choose(Folder + "/big.dat");
+        if (Case.Refused.isEmpty()) {
+            EXPECT_TRUE(Boxes.empty());
+            QByteArray Lf = Case.Bytes;
+            EXPECT_EQ(Form2->Memo1->toPlainText(), QString::fromLatin1(Lf.replace("\r\n", "\n")));
+        } else {
+            ASSERT_EQ(Boxes.size(), 1u);
+            EXPECT_EQ(Boxes[0].Caption, "Velmora");
+            EXPECT_TRUE(Boxes[0].Text.endsWith(Case.Refused)) << Boxes[0].Text.toStdString();
+            EXPECT_EQ(Form2->Memo1->toPlainText(), "masa=2\n");
+        }
+        Choose(Folder + "/input.dat");
+    }
+}
+
 TEST_F(ViewerTest, NameTooLongForTheRecordIsRefusedWhole)
 {
     WriteFile(Folder, "input.dat", "a=1\n");

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <gtest/gtest-spi.h>
+
 TEST_F(GraphTest, LayoutMatchesTheDesignToThePixel)
 {
     Form1->setGeometry(0, 0, 800, 600);
@@ -124,6 +126,15 @@ TEST_F(GraphTest, ExceptionInAHandlerEndsInTheStandardBox)
     EXPECT_EQ(Recorder.Boxes[0].Text, "oprit");
     EXPECT_EQ(Recorder.Boxes[0].Icon, QMessageBox::Critical);
     EXPECT_EQ(Recorder.Boxes[0].Buttons, QMessageBox::Ok);
+}
+
+// A box nobody answers (here after a curve that fails to load) would wait
+// for ever: the watchdog closes it and fails the test, naming the box.
+TEST_F(GraphTest, AModalWindowLeftOpenFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(LoadCurve("1,2\nx,y\n"),
+                            "QMessageBox \"Eroare\": Fisierul contine erori.");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(GraphTest, RealErrorBoxIsModalAndClosesWithOk)

@@ -5,6 +5,12 @@
 //   wm_probe close ID    closes window ID as a window manager does: through
 //                        the manager's _NET_CLOSE_WINDOW when there is one,
 //                        else with a WM_DELETE_WINDOW message to the window
+//   wm_probe settle ID   waits (20 s at most) until the program of window
+//                        ID answers a _NET_WM_PING: it has then handled all
+//                        that the X server told it before, so a request it
+//                        makes in answer to a map (a window's activation,
+//                        which Qt defers until then) has reached the window
+//                        manager, which handles it before any later input
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -12,6 +18,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -94,9 +102,45 @@ int Close(xcb_window_t Window)
         Message.data.data32[0] = Atom("WM_DELETE_WINDOW");
         Message.data.data32[1] = XCB_CURRENT_TIME;
     }
-    xcb_send_event(Connection, 0, Target, Mask, reinterpret_cast<const char *>(&Message));
+    // Checked: the answer comes once the server has sent the message on. A
+    // message merely flushed before the connection ends was at times lost.
+    Reply<xcb_generic_error_t> Error(xcb_request_check(
+        Connection, xcb_send_event_checked(Connection, 0, Target, Mask,
+                                           reinterpret_cast<const char *>(&Message))));
+    return Error ? 1 : 0;
+}
+
+int Settle(xcb_window_t Window)
+{
+    // The answer goes to the root window, for the window manager.
+    const uint32_t Mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(Connection, Root, XCB_CW_EVENT_MASK, &Mask);
+    xcb_client_message_event_t Ping{};
+    Ping.response_type = XCB_CLIENT_MESSAGE;
+    Ping.format = 32;
+    Ping.window = Window;
+    Ping.type = Atom("WM_PROTOCOLS");
+    Ping.data.data32[0] = Atom("_NET_WM_PING");
+    Ping.data.data32[1] = XCB_CURRENT_TIME;
+    Ping.data.data32[2] = Window;
+    xcb_send_event(Connection, 0, Window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&Ping));
     xcb_flush(Connection);
-    return 0;
+    for (int Polls = 0; Polls < 2000; ++Polls) {
+        while (Reply<xcb_generic_event_t> Event{xcb_poll_for_event(Connection)}) {
+            if ((Event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+                continue;
+            auto *Answer = reinterpret_cast<xcb_client_message_event_t *>(Event.get());
+            if (Answer->window == Root && Answer->type == Ping.type &&
+                Answer->data.data32[0] == Ping.data.data32[0] && Answer->data.data32[2] == Window)
+                return 0;
+        }
+        if (xcb_connection_has_error(Connection))
+            break;
+        usleep(10000);
+    }
+    std::fprintf(stderr, "wm_probe: window %u did not answer a ping\n", Window);
+    return 1;
 }
 } // namespace
 
@@ -117,8 +161,11 @@ int main(int argc, char **argv)
         Status = Stack();
     else if (argc == 3 && std::strcmp(argv[1], "close") == 0)
         Status = Close(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
+    else if (argc == 3 && std::strcmp(argv[1], "settle") == 0)
+        Status = Settle(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
     else
-        std::fprintf(stderr, "usage: wm_probe stack | wm_probe close WINDOW\n");
+        std::fprintf(stderr, "usage: wm_probe stack | wm_probe close WINDOW | wm_probe settle "
+                             "WINDOW\n");
     xcb_disconnect(Connection);
     return Status;
 }

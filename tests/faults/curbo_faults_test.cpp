@@ -3,6 +3,7 @@
 // memory, never with a hang or a crash. And curbo-shot's own output: never
 // written over a data file, never left cut.
 #include "faults.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -88,14 +89,19 @@ TEST(CurboFaults, AFileWhoseReadFails)
                    std::string("/proc/self/mem: ") + strerror(EIO) + "\n");
 }
 
+// As root, who may read a file of mode 000, curbo-shot runs as a user
+// without privileges, from a copy in a folder of that user's.
 TEST(CurboFaults, AFileWithoutReadPermission)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, who may read a file of mode 000";
     ScratchDir dir;
     std::string name = write_file(dir.file("locked.dat"), "1,2\r\n");
     ASSERT_EQ(chmod(name.c_str(), 0), 0);
-    expect_refused(shot(dir, {name}), name + ": " + strerror(EACCES) + "\n");
+    std::vector<std::string> argv{CURBO_SHOT, dir.file("shot.png"), name};
+    if (running_as_root()) {
+        ASSERT_EQ(chown(dir.path().c_str(), UnprivilegedId, UnprivilegedId), 0);
+        argv[0] = reachable_copy(CURBO_SHOT, dir.path());
+    }
+    expect_refused(run(as_unprivileged(argv), dir.path()), name + ": " + strerror(EACCES) + "\n");
 }
 
 TEST(CurboFaults, AGigabyteOfDigitsWithoutALineEnd)

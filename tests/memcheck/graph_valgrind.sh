@@ -2,7 +2,8 @@
 # Graph under valgrind on a virtual X server of its own (tests/xvfb-exec):
 # started, a result loaded with "&Desen Grafice" through the real dialog, the
 # plot clicked, and ended with "I&esire". valgrind must report no memory error
-# and no block lost by Graph itself.
+# and no block lost by Graph itself. Every wait has a bound: a window that
+# does not come or go fails the test with the windows shown.
 # usage: graph_valgrind.sh GRAPH SUPPRESSIONS WORK_FOLDER
 set -u
 graph=$1 supp=$2 work=$3
@@ -14,6 +15,13 @@ QT_ENABLE_REGEXP_JIT=0 valgrind -q --error-exitcode=99 --leak-check=full --show-
     --errors-for-leak-kinds=definite --suppressions="$supp" "$graph" >graph.log 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null' EXIT
+
+# the names of the windows shown, for a failure message
+shown() {
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        printf ' "%s"' "$(xdotool getwindowname "$w" 2>/dev/null)"
+    done
+}
 
 wait_for_window() {
     n=0
@@ -33,12 +41,25 @@ xdotool mousemove $((panel + 54)) 68 click 1 # "&Desen Grafice" at (4, 56)
 wait_for_window '^Incarca Fisierul$'
 xdotool type --delay 5 "$work/curve.dat"
 xdotool key Return
+n=0
+while xdotool search --onlyvisible --name '^Incarca Fisierul$' >/dev/null 2>&1; do
+    n=$((n + 1))
+    [ $n -le 300 ] || { echo "the open dialog still shown 30 s after Return; windows:$(shown)"; cat graph.log; exit 1; }
+    sleep 0.1
+done
 sleep 1
 xdotool mousemove 300 300 click 1
 sleep 0.5
 import -window root shot.png # to look at when it fails
 sleep 0.5
 xdotool mousemove $((panel + 54)) 119 click 1 # "I&esire" at (4, 107), 100 x 25
+# valgrind's leak check takes a while at the end, but not for ever
+n=0
+while kill -0 $pid 2>/dev/null; do
+    n=$((n + 1))
+    [ $n -le 600 ] || { echo "Graph did not end 60 s after I&esire; windows:$(shown)"; cat graph.log; exit 1; }
+    sleep 0.1
+done
 wait $pid
 status=$?
 trap - EXIT

@@ -1,6 +1,7 @@
 // FILER: fileR on small fixture files, byte for byte, with the messages it
 // leaves on stderr and the graph record it leaves behind.
 #include "curbo.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -261,16 +262,28 @@ TEST_F(FileRTest, ReportsWhatCannotBeRead)
     }
 }
 
+// As root, who may read a file of mode 000, the reads run as a user without
+// privileges, who must reach the folder: a readable file beside the
+// unreadable one shows that it does.
 TEST_F(FileRTest, ReportsAnUnreadableFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, who may read a file of mode 000";
+    std::string readable = write("1,2\r\n", "readable.dat");
     std::string name = write("1,2\r\n");
     ASSERT_EQ(chmod(name.c_str(), 0), 0);
-    auto [result, err] = read(name);
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(err, name + ": " + std::strerror(EACCES) + "\n");
-    expect_untouched("unreadable file");
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    std::string seen = in_unprivileged_child([&] {
+        std::string text;
+        for (const std::string &file : {readable, name}) {
+            auto [result, err] = read(file);
+            const grstrc &g = graphs[0];
+            bool untouched = g.points_nb == before.points_nb && g.xmin == before.xmin &&
+                             g.xmax == before.xmax && g.ymin == before.ymin &&
+                             g.ymax == before.ymax;
+            text += std::to_string(result) + (untouched ? " untouched " : " changed ") + err + "|";
+        }
+        return text;
+    });
+    EXPECT_EQ(seen, "0 changed |-1 untouched " + name + ": " + std::strerror(EACCES) + "\n|");
 }
 
 TEST_F(FileRTest, IgnoresADecimalCommaLocale)
