@@ -218,15 +218,8 @@ xdotool key Escape
 wait_until_gone '^Incarca Fisierul$'
 
 STEP="closing the viewer through the window manager"
-# Right after a modal dialog has gone, a close request can still be dropped
-# (about one run in five with a dozen runs side by side; none a second
-# later), so the request is made again while the viewer stays.
-n=0
-until "$PROBE" close "$VIEWER" && sleep 2 &&
-    ! xdotool search --onlyvisible --name '^input.dat$' > /dev/null 2>&1; do
-    n=$((n + 1))
-    [ $n -lt 5 ] || fail "window ^input.dat$ still shown after $n close requests"
-done
+"$PROBE" close "$VIEWER"
+wait_until_gone '^input.dat$'
 rm -f ruvo-args.txt
 xdotool mousemove 300 300 click 1
 expect_focus "$MAIN" "the main window"

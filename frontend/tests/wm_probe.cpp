@@ -95,8 +95,11 @@ int Close(xcb_window_t Window)
         Message.data.data32[1] = XCB_CURRENT_TIME;
     }
     xcb_send_event(Connection, 0, Target, Mask, reinterpret_cast<const char *>(&Message));
-    xcb_flush(Connection);
-    return 0;
+    // A round trip before we go: the server drops the requests it has not yet
+    // carried out of a client whose connection ends, and so lost the message.
+    Reply<xcb_get_input_focus_reply_t> Synced(
+        xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
+    return Synced ? 0 : 1;
 }
 } // namespace
 
