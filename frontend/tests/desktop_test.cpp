@@ -76,7 +76,7 @@ TEST_F(GraphTest, BoxOverTheViewerIsOnTopAndGivesTheKeyboardBack)
     Form1->setGeometry(0, 0, 800, 600);
     Form2->Show();
     Form1->Show();
-    Form1->BringToFront();
+    Form1->Activate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
     Form1->Button2->setFocus();
     bool OnTop = false;

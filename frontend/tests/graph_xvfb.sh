@@ -4,9 +4,10 @@
 # - the main window fills the screen without a frame and has the keyboard;
 # - after a message box and after the open dialog the keyboard is back in the
 #   main window, and an Alt shortcut works at once;
-# - the viewer stays above the main window, and every dialog and box opens
-#   above the viewer and takes the keyboard (the window manager's stacking
-#   list, or the X server's without one);
+# - the viewer comes without taking the keyboard, at its place where it fits
+#   and else moved wholly onto the screen; it stays above the main window,
+#   and every dialog and box opens above the viewer and takes the keyboard
+#   (the window manager's stacking list, or the X server's without one);
 # - a curve loaded through the real open dialog, the cross-hair placed with a
 #   click and stepped with X, checked on screenshots, and a readout of a
 #   three-digit exponent that fits its label;
@@ -126,6 +127,18 @@ xdotool type --delay 5 "$WORK/input.dat"
 xdotool key Return
 VIEWER=$(wait_for_window '^input.dat$')
 expect_above "$VIEWER" "$MAIN" viewer "main window"
+expect_focus "$MAIN" "the main window after the viewer came"
+
+STEP="the viewer at its place where it fits, else wholly on the screen"
+sleep 0.3
+eval "$(xwininfo -frame -id "$VIEWER" | awk '/Absolute upper-left X/ { print "FX=" $NF }
+    /Absolute upper-left Y/ { print "FY=" $NF } /Width:/ { print "FW=" $NF }
+    /Height:/ { print "FH=" $NF }')"
+[ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le "$W" ] && [ $((FY + FH)) -le "$H" ] ||
+    fail "viewer's frame at $FX,$FY, ${FW}x$FH, not wholly on the ${W}x$H screen"
+if [ "$W" -ge 1000 ] && [ -z "$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep 'window id')" ]; then
+    [ "$FX,$FY" = "569,502" ] || fail "viewer at $FX,$FY, not at its place 569,502"
+fi
 
 STEP="the viewer stays on top of the clicked main window"
 xdotool mousemove 300 300 click 1 # into the plot: no curve yet, so nothing happens

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
+#include <QScreen>
 #include <QTimer>
 
 #include <iconv.h>
@@ -204,4 +205,18 @@ TEST_F(ViewerTest, NameTooLongForTheRecordIsRefusedWhole)
     EXPECT_TRUE(Boxes[0].Text.startsWith("Numele fisierului este prea lung"))
         << Boxes[0].Text.toStdString();
     EXPECT_STREQ(Form1->InputFileName, "input.dat") << "no cut-off name is kept";
+}
+
+TEST_F(ViewerTest, ViewerMovesWhollyOntoAScreenTooSmallForItsPlace)
+{
+    WriteFile(Folder, "input.dat", "a=1\n");
+    Choose(Folder + "/input.dat");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
+    const QRect Room = Form2->screen()->availableGeometry();
+    const QRect Frame = Form2->frameGeometry();
+    ASSERT_LT(Room.width(), 569 + Frame.width()) << "the screen holds the viewer at its place";
+    ASSERT_GE(Room.bottom(), 502 + Frame.height()) << "a screen of another height than assumed";
+    // just as far as it must: to the right edge, and not up
+    EXPECT_EQ(Frame.right(), Room.right());
+    EXPECT_EQ(Frame.top(), 502);
 }
