@@ -13,6 +13,7 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QTranslator>
 #include <QTreeView>
@@ -195,6 +196,9 @@ bool TOpenDialog::Execute()
         return true;
     }
     InstallRomanianTexts();
+    // The dialog keeps its history in the user's settings when it goes;
+    // Graph keeps none, so they go where no file can be made.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
     QWidget *Owner = qobject_cast<QWidget *>(parent());
     QFileDialog Dialog(Owner, Title);
     Dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -14,7 +14,7 @@
 # - while a slow simulator runs, the plot repaints where a window uncovered
 #   it, and a click and a shortcut made meanwhile start nothing afterwards;
 # - closing the viewer through the window manager forgets the input;
-# - "I&esire" ends the program with status 0.
+# - "I&esire" ends the program with status 0, and leaves no settings behind.
 # Usage: graph_xvfb.sh GRAPH SHOT_CHECK WM_PROBE STUB_SIMULATOR WORK_FOLDER
 set -eu
 GRAPH=$1
@@ -31,7 +31,8 @@ printf '1,2\r\nx,y\r\n' > bad.dat
 printf 'durata=1\r\n' > input.dat
 cp "$STUB" Ruvo.exe
 
-STUB_SLEEP_MS=5000 "$GRAPH" > graph.log 2>&1 &
+mkdir home # Graph keeps no settings: nothing may come here
+STUB_SLEEP_MS=5000 HOME="$WORK/home" XDG_CONFIG_HOME= "$GRAPH" > graph.log 2>&1 &
 PID=$!
 # set -e ends the script at the first command that fails; say which step it was
 STEP=start
@@ -257,5 +258,10 @@ trap - EXIT
 if ! wait $PID; then
     echo "Graph ended with a failure status"
     cat graph.log
+    exit 1
+fi
+if [ -n "$(ls -A home)" ]; then
+    echo "Graph left settings behind:"
+    find home
     exit 1
 fi
