@@ -13,6 +13,9 @@
 #   three-digit exponent that fits its label;
 # - while a slow simulator runs, the plot repaints where a window uncovered
 #   it, and a click and a shortcut made meanwhile start nothing afterwards;
+# - the result on the plot followed: rewritten elsewhere so that it no
+#   longer reads, a line on stderr and the curve kept, and read again once
+#   whole; spoilt by the run, the box of a load;
 # - closing the viewer through the window manager forgets the input;
 # - "I&esire" ends the program with status 0, and leaves no settings behind.
 # Usage: graph_xvfb.sh GRAPH SHOT_CHECK WM_PROBE STUB_SIMULATOR WORK_FOLDER
@@ -32,7 +35,7 @@ printf 'durata=1\r\n' > input.dat
 cp "$STUB" Ruvo.exe
 
 mkdir home # Graph keeps no settings: nothing may come here
-STUB_SLEEP_MS=5000 HOME="$WORK/home" XDG_CONFIG_HOME= "$GRAPH" > graph.log 2>&1 &
+STUB_SLEEP_MS=5000 STUB_RESULT=tiny.dat STUB_RESULT_TEXT="$(printf '1,2\r\nrau\r\n')" HOME="$WORK/home" XDG_CONFIG_HOME= "$GRAPH" > graph.log 2>&1 &
 PID=$!
 # set -e ends the script at the first command that fails; say which step it was
 STEP=start
@@ -186,6 +189,22 @@ sleep 0.5
 import -window root cursor.png
 "$CHECK" cursor.png "$W" "$H" 2
 
+STEP="the result rewritten elsewhere"
+# One that no longer reads keeps the curve and the cross-hair, with a line
+# on stderr and no box; written again, it is read again.
+printf '0,0\r\nrau\r\n' > curve.dat
+n=0
+until grep -q "^Graph: $WORK/curve.dat: Fisierul contine erori.\$" graph.log; do
+    n=$((n + 1))
+    [ $n -le 50 ] || fail "no line on stderr for the spoilt result"
+    sleep 0.1
+done
+! xdotool search --onlyvisible --name '^Eroare$' > /dev/null 2>&1 || fail "a box came uninvited"
+printf '0,0\r\n10,1\r\n20,0\r\n30,1\r\n40,0\r\n' > curve.dat
+sleep 1
+import -window root followed.png
+"$CHECK" followed.png "$W" "$H" 2
+
 STEP="readout of a three-digit exponent"
 xdotool key alt+d
 wait_for_window '^Incarca Fisierul$' > /dev/null
@@ -222,6 +241,11 @@ sleep 1
 if xdotool search --onlyvisible --name '^Incarca Fisierul$' > /dev/null 2>&1; then
     fail "a click or a key made during the run opened the dialog afterwards"
 fi
+STEP="the result on the plot, spoilt by the run"
+BOX=$(wait_for_window '^Eroare$')
+expect_focus "$BOX" "the box of the result"
+xdotool key Return
+wait_until_gone '^Eroare$'
 # Graph has left the wait once a shortcut works again (a slow machine may
 # take a moment after the simulator's end): until then a close request
 # would be dropped with the rest of the input.
