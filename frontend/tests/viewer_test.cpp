@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 
@@ -219,4 +220,45 @@ TEST_F(ViewerTest, ViewerMovesWhollyOntoAScreenTooSmallForItsPlace)
     // just as far as it must: to the right edge, and not up
     EXPECT_EQ(Frame.right(), Room.right());
     EXPECT_EQ(Frame.top(), 502);
+}
+
+TEST_F(ViewerTest, PathTypedIntoTheNameFieldOpensThatFilePauseOrNot)
+{
+    QDir(Folder).mkdir("run");
+    const QString Proposed = WriteFile(Folder, "input.dat", "a=1\n");
+    const QString Typed = WriteFile(Folder + "/run", "sim.dat", "b=2\n");
+    for (int Pause : {0, 800}) {
+        Form1->OpenDialog1->FileName = Proposed;
+        QTimer Timer;
+        int Polls = 0;
+        bool Typing = false;
+        QObject::connect(&Timer, &QTimer::timeout, [&] {
+            auto *Dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *List = Dialog ? Dialog->findChild<QAbstractItemView *>("listView") : nullptr;
+            auto *Edit = Dialog ? Dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+            if (++Polls >= 6000) { // thirty seconds
+                Timer.stop();
+                if (Dialog)
+                    Dialog->reject();
+                return;
+            }
+            // once the proposed name is selected in the list, as a user sees it
+            if (Typing || !List || List->selectionModel()->selectedRows().isEmpty())
+                return;
+            Typing = true;
+            Timer.stop();
+            Edit->setFocus();
+            Edit->selectAll();
+            QTest::keyClicks(Edit, Typed, Qt::NoModifier, 10);
+            QTest::qWait(Pause);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (QApplication::activeModalWidget() == Dialog) { // not taken: end the test
+                ADD_FAILURE() << "the dialog stayed open, typed " << Edit->text().toStdString();
+                Dialog->reject();
+            }
+        });
+        Timer.start(5);
+        EXPECT_TRUE(Form1->OpenDialog1->Execute()) << "pause " << Pause;
+        EXPECT_EQ(Form1->OpenDialog1->FileName, Typed) << "pause " << Pause;
+    }
 }
