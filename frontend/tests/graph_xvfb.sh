@@ -135,9 +135,12 @@ expect_focus "$MAIN" "the main window after the viewer came"
 
 STEP="the viewer at its place where it fits, else wholly on the screen"
 sleep 0.3
-eval "$(xwininfo -frame -id "$VIEWER" | awk '/Absolute upper-left X/ { print "FX=" $NF }
+eval "$(xwininfo -id "$VIEWER" | awk '/Absolute upper-left X/ { print "FX=" $NF }
     /Absolute upper-left Y/ { print "FY=" $NF } /Width:/ { print "FW=" $NF }
     /Height:/ { print "FH=" $NF }')"
+# with the frame a window manager puts around it: left, right, top, bottom
+set -- $(xprop -id "$VIEWER" _NET_FRAME_EXTENTS | tr -dc '0-9 ') 0 0 0 0
+FX=$((FX - $1)) FY=$((FY - $3)) FW=$((FW + $1 + $2)) FH=$((FH + $3 + $4))
 [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le "$W" ] && [ $((FY + FH)) -le "$H" ] ||
     fail "viewer's frame at $FX,$FY, ${FW}x$FH, not wholly on the ${W}x$H screen"
 if [ "$W" -ge 1000 ] && [ -z "$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep 'window id')" ]; then
