@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -100,24 +101,29 @@ static const char *ReadLines(int Fd, TPointList &Points)
     }
 }
 
-int TCurveData::ReadPoints(const char *Name)
+const char *TCurveData::LoadPoints(const char *Name)
 {
     int Error;
     int Fd = FileOpenRead(Name, NoSizeLimit, Error);
-    if (Fd < 0) {
-        ErrorBox(TextCannotOpen);
-        return -1;
-    }
+    if (Fd < 0)
+        return TextCannotOpen;
     TPointList Points;
     const char *Failure = ReadLines(Fd, Points);
     FileClose(Fd);
-    if (Failure) {
-        ErrorBox(Failure);
-        return -1;
-    }
+    if (Failure)
+        return Failure;
     std::memcpy(X, Points.X, sizeof X);
     std::memcpy(Y, Points.Y, sizeof Y);
     Count = Points.Count;
+    return nullptr;
+}
+
+int TCurveData::ReadPoints(const char *Name)
+{
+    if (const char *Failure = LoadPoints(Name)) {
+        ErrorBox(Failure);
+        return -1;
+    }
     return 0;
 }
 
@@ -203,6 +209,12 @@ static void DrawCrossHair(TPaintBox *PaintBox, int CX, int CY)
 
 // ---- main window -----------------------------------------------------------
 
+static bool SimulationRunning;  // while Button2Click waits for the simulator
+static bool ResultChangedInRun; // the result on the plot was touched meanwhile
+
+static void PlaceCursor(TForm1 *Form);
+static void FollowResult(TForm1 *Form, bool AfterRun);
+
 // Keeps the text after the last '/' of a full name, which must fit the record.
 static void StoreBareName(char (&Target)[256], const String &FullName)
 {
@@ -285,6 +297,11 @@ TForm1::TForm1(TComponent *Owner) : TForm(Owner)
     OpenDialog1->Title = "Incarca Fisierul";
     OpenDialog1->Filter = "fisiere DAT(*.DAT)|*.DAT";
 
+    FileWatch1 = new TFileWatch(this);
+    FileWatch1->OnChange = [this](TObject *Sender) { FileWatch1Change(Sender); };
+    FileWatch2 = new TFileWatch(this);
+    FileWatch2->OnChange = [this](TObject *Sender) { FileWatch2Change(Sender); };
+
     std::strcpy(InputFileName, NoFile);
 
     CursorPixelX = -1;
@@ -306,12 +323,25 @@ void TForm1::Button1Click(TObject *)
     Form2->Memo1->LoadFromFile(InputFileName, MaxInputFileSize, MaxInputLineLength);
     Form2->Show();
     Form2->BringToFront();
+    FileWatch1->Watch(OpenDialog1->FileName);
 }
 
 // Closing the viewer forgets the chosen input.
 void TForm1::Form2Close(TObject *, TCloseAction &)
 {
     std::strcpy(InputFileName, NoFile);
+    FileWatch1->Stop();
+}
+
+// The viewer shows the input as it is now; one that no longer reads keeps
+// the text, and no box comes uninvited.
+void TForm1::FileWatch1Change(TObject *)
+{
+    try {
+        Form2->Memo1->LoadFromFile(FileWatch1->FileName().c_str(), MaxInputFileSize);
+    } catch (const std::exception &E) {
+        std::fprintf(stderr, "Graph: %s\n", E.what());
+    }
 }
 
 void TForm1::Button2Click(TObject *)
@@ -325,7 +355,13 @@ void TForm1::Button2Click(TObject *)
     char Program[] = "Ruvo.exe";
     std::string Input = InputFileName[0] == '-' ? std::string("./") + InputFileName : InputFileName;
     char *const Arguments[] = {Program, Input.data(), nullptr};
+    ResultChangedInRun = false;
+    SimulationRunning = true;
     int Error = SpawnWait("./Ruvo.exe", Arguments);
+    SimulationRunning = false;
+    // A result the run rewrote is read at once, and its failure says why.
+    if (FileWatch2->TakeChange() || ResultChangedInRun)
+        FollowResult(this, true);
     const char *Text;
     switch (Error) {
     case 0:
@@ -355,13 +391,11 @@ static void ShowReadout(TForm1 *Form)
     Form->Label2->SetCaption("Y = " + FloatToStrExponent(Curve.Y[CursorIndex], 4, 0));
 }
 
-void TForm1::Button3Click(TObject *)
+// Scales the points just read and draws them. The cursor stays on its point
+// where the points still have one; otherwise, as after a load, there is none.
+static void ShowCurve(TForm1 *Form, bool KeepCursor)
 {
-    if (!OpenDialog1->Execute())
-        return;
-    StoreBareName(Curve.FileName, OpenDialog1->FileName);
-    if (Curve.ReadPoints(Curve.FileName) == -1)
-        return;
+    TPaintBox *PaintBox1 = Form->PaintBox1;
     XMin = TCurveData::MinOf(Curve.Count, Curve.X);
     XMax = TCurveData::MaxOf(Curve.Count, Curve.X);
     YMin = TCurveData::MinOf(Curve.Count, Curve.Y);
@@ -372,14 +406,52 @@ void TForm1::Button3Click(TObject *)
         Curve.PixelX[I] = TCurveData::ValueToPixel(L + Margin, W - Margin, XMin, XMax, Curve.X[I]);
         Curve.PixelY[I] = TCurveData::ValueToPixel(T + Margin, H - Margin, YMax, YMin, Curve.Y[I]);
     }
+    CurveLoaded = true;
+    if (KeepCursor && CursorPixelX != -1 && CursorPixelY != -1 && CursorIndex < Curve.Count) {
+        PlaceCursor(Form);
+        return;
+    }
     // The old cursor belongs to the old points.
     CursorPixelX = -1;
     CursorPixelY = -1;
     CursorIndex = 0;
-    Label1->SetCaption("X = ");
-    Label2->SetCaption("Y = ");
+    Form->Label1->SetCaption("X = ");
+    Form->Label2->SetCaption("Y = ");
     Curve.DrawCurve(PaintBox1);
-    CurveLoaded = true;
+}
+
+void TForm1::Button3Click(TObject *)
+{
+    if (!OpenDialog1->Execute())
+        return;
+    StoreBareName(Curve.FileName, OpenDialog1->FileName);
+    if (Curve.ReadPoints(Curve.FileName) == -1)
+        return;
+    ShowCurve(this, false);
+    FileWatch2->Watch(OpenDialog1->FileName);
+}
+
+// Reads the result on the plot again. One that no longer reads keeps the
+// curve on screen: after a run started here the box of a load says why,
+// otherwise a line on the standard error stream does.
+static void FollowResult(TForm1 *Form, bool AfterRun)
+{
+    if (const char *Failure = Curve.LoadPoints(Form->FileWatch2->FileName().c_str())) {
+        if (AfterRun)
+            ErrorBox(Failure);
+        else
+            std::fprintf(stderr, "Graph: %s: %s\n", Form->FileWatch2->FileName().c_str(), Failure);
+        return;
+    }
+    ShowCurve(Form, true);
+}
+
+void TForm1::FileWatch2Change(TObject *)
+{
+    if (SimulationRunning)
+        ResultChangedInRun = true; // read once the run has ended
+    else
+        FollowResult(this, false);
 }
 
 void TForm1::Button5Click(TObject *)

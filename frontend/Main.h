@@ -4,6 +4,7 @@
 
 #include "forms/Bevel.h"
 #include "forms/Button.h"
+#include "forms/FileWatch.h"
 #include "forms/Form.h"
 #include "forms/GroupBox.h"
 #include "forms/Label.h"
@@ -26,6 +27,9 @@ struct TCurveData {
 
     // 0 on success; -1 after an error box, with X, Y and Count unchanged.
     int ReadPoints(const char *Name);
+    // As ReadPoints, but the text of the box is returned instead of shown;
+    // null on success.
+    const char *LoadPoints(const char *Name);
     static double MaxOf(int Count, const double *Values);
     static double MinOf(int Count, const double *Values);
     static int32_t ValueToPixel(int32_t P, int32_t Q, double A, double B, double V);
@@ -46,6 +50,8 @@ class TForm1 : public TForm
     TPaintBox *PaintBox1;
     TButton *Button1, *Button2, *Button3, *Button5;
     TOpenDialog *OpenDialog1;
+    TFileWatch *FileWatch1; // the input in the viewer
+    TFileWatch *FileWatch2; // the result on the plot
     TGroupBox *GroupBox2;
     TLabel *Label1, *Label2;
     TMemo *Memo1;
@@ -62,6 +68,8 @@ class TForm1 : public TForm
     void Button1KeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
     void PaintBox1MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void PaintBox1Paint(TObject *Sender);
+    void FileWatch1Change(TObject *Sender);
+    void FileWatch2Change(TObject *Sender);
 };
 
 extern TForm1 *Form1;

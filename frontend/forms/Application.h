@@ -36,7 +36,8 @@ class TApplication
         else
             ShowMainForm = [Form = Reference] {
                 Form->Show();
-                Form->BringToFront(); // also where no window manager activates it
+                Form->BringToFront();
+                Form->Activate(); // also where no window manager activates it
             };
         Forms.emplace_back(Reference);
     }

@@ -3,8 +3,14 @@
 
 #include "Application.h"
 
+#include "Modal.h"
+
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 TForm::TForm(QWidget *Owner) : QWidget(Owner, Qt::Window)
 {
@@ -43,14 +49,40 @@ void TForm::Show()
         setGeometry(screen()->availableGeometry());
         showMaximized();
     } else {
+        // Shown while another window has the keyboard, it leaves it there.
+        QWidget *Active = ActiveWindow();
+        setAttribute(Qt::WA_ShowWithoutActivating, Active && Active != this);
         show();
+        KeepOnScreen();
+        // once more when it is first on the screen, with its frame known
+        windowHandle()->installEventFilter(this);
     }
 }
 
 void TForm::BringToFront()
 {
     raise();
+}
+
+void TForm::Activate()
+{
     activateWindow();
+}
+
+// Where the whole window fits the screen's free area it stays; otherwise it
+// moves just as far as it must.
+void TForm::KeepOnScreen()
+{
+    const QRect Frame = frameGeometry();
+    const QScreen *Screen = QGuiApplication::screenAt(Frame.center());
+    if (!Screen)
+        Screen = screen();
+    const QRect Room = Screen->availableGeometry();
+    const int Left =
+        std::max(std::min(Frame.left(), Room.right() + 1 - Frame.width()), Room.left());
+    const int Top = std::max(std::min(Frame.top(), Room.bottom() + 1 - Frame.height()), Room.top());
+    if (Left != Frame.left() || Top != Frame.top())
+        move(Left, Top); // the frame's place
 }
 
 void TForm::WMGetMinMaxInfo(TMinMaxInfo &) {}
@@ -81,6 +113,16 @@ void TForm::moveEvent(QMoveEvent *Event)
 {
     ApplySizeLimits();
     QWidget::moveEvent(Event);
+}
+
+bool TForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == windowHandle() && Event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        Watched->removeEventFilter(this);
+        KeepOnScreen();
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TForm::closeEvent(QCloseEvent *Event)

@@ -26,8 +26,13 @@ class TForm : public QWidget
     QString Caption() const;
     void SetBorderlessMaximized();
     void SetStayOnTop();
+    // A form that is not maximized is shown wholly on the screen, moved in
+    // from its place as far as it must, and leaves the keyboard with the
+    // window of the program that has it.
     void Show();
+    // Raises the form without giving it the keyboard; Activate gives it.
     void BringToFront();
+    void Activate();
 
     TCloseEvent OnClose;
 
@@ -39,9 +44,11 @@ class TForm : public QWidget
     void resizeEvent(QResizeEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
     void moveEvent(QMoveEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
 
   private:
     void ApplySizeLimits();
+    void KeepOnScreen();
     bool Maximized = false;
 };

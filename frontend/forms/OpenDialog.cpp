@@ -8,13 +8,18 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QTranslator>
 #include <QTreeView>
 
 #include <algorithm>
+#include <iterator>
 
 static TOpenDialogHook DialogHook;
 
@@ -85,6 +90,49 @@ class TDialogTexts : public QTranslator
         return {};
     }
 };
+
+// The size, type and date of each file in Romanian, whatever the user's
+// locale: Qt writes them in the locale's language, of which it has no
+// Romanian texts.
+class TRomanianColumns : public QIdentityProxyModel
+{
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &Index, int Role) const override
+    {
+        const auto *Files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (Role != Qt::DisplayRole || !Files || Index.column() == 0)
+            return QIdentityProxyModel::data(Index, Role);
+        const QFileInfo Info = Files->fileInfo(mapToSource(Index));
+        switch (Index.column()) {
+        case 1:
+            return Info.isDir() ? QString() : SizeText(Info.size());
+        case 2:
+            return Info.isDir() ? QStringLiteral("Dosar")
+                                : (QStringLiteral("Fisier ") + Info.suffix().toUpper()).trimmed();
+        case 3:
+            return Romanian.toString(Info.lastModified(), QStringLiteral("dd.MM.yyyy HH:mm"));
+        default:
+            return QIdentityProxyModel::data(Index, Role);
+        }
+    }
+
+  private:
+    QString SizeText(qint64 Bytes) const
+    {
+        if (Bytes < 1024)
+            return QStringLiteral("%1 octeti").arg(Bytes);
+        static const char *const Units[] = {"Kio", "Mio", "Gio", "Tio", "Pio", "Eio"};
+        double Value = double(Bytes);
+        int Unit = -1;
+        while (Value >= 1024 && Unit + 1 < int(std::size(Units))) {
+            Value /= 1024;
+            ++Unit;
+        }
+        return Romanian.toString(Value, 'f', 2) + QLatin1Char(' ') + QLatin1String(Units[Unit]);
+    }
+    const QLocale Romanian{QLocale::Romanian, QLocale::Romania};
+};
 } // namespace
 
 // Most of a small screen, and on a large one wide enough for long names with
@@ -97,16 +145,22 @@ static QSize DialogSize(const QWidget *Owner)
     return Wanted.expandedTo(QSize(624, 412)).boundedTo(Room);
 }
 
-static void SetRomanianTexts(QFileDialog &Dialog)
+// Before the first dialog is made: it takes some texts when it is made.
+static void InstallRomanianTexts()
 {
     static TDialogTexts *Texts = nullptr;
-    if (!Texts) {
-        Texts = new TDialogTexts(QCoreApplication::instance());
-        QCoreApplication::installTranslator(Texts);
-        // Now, before the dialog's buttons are named: the change of language
-        // would give them Qt's own texts again.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-    }
+    if (Texts)
+        return;
+    Texts = new TDialogTexts(QCoreApplication::instance());
+    QCoreApplication::installTranslator(Texts);
+    // Now, before a dialog's buttons are named: the change of language
+    // would give them Qt's own texts again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+}
+
+static void SetRomanianTexts(QFileDialog &Dialog)
+{
+    Dialog.setProxyModel(new TRomanianColumns(&Dialog));
     Dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Cauta in:"));
     Dialog.setLabelText(QFileDialog::FileName, QStringLiteral("&Nume fisier:"));
     Dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tip fisiere:"));
@@ -141,6 +195,10 @@ bool TOpenDialog::Execute()
         SetCurrentDir(QFileInfo(FileName).absolutePath());
         return true;
     }
+    InstallRomanianTexts();
+    // The dialog keeps its history in the user's settings when it goes;
+    // Graph keeps none, so they go where no file can be made.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
     QWidget *Owner = qobject_cast<QWidget *>(parent());
     QFileDialog Dialog(Owner, Title);
     Dialog.setOption(QFileDialog::DontUseNativeDialog);

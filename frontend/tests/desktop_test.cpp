@@ -6,7 +6,9 @@
 
 #include "forms/MessageBox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QPushButton>
@@ -76,7 +78,7 @@ TEST_F(GraphTest, BoxOverTheViewerIsOnTopAndGivesTheKeyboardBack)
     Form1->setGeometry(0, 0, 800, 600);
     Form2->Show();
     Form1->Show();
-    Form1->BringToFront();
+    Form1->Activate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
     Form1->Button2->setFocus();
     bool OnTop = false;
@@ -155,4 +157,64 @@ TEST_F(GraphTest, OpenDialogIsRomanianSizedToTheScreenWithColumnsThatFit)
         << Size.width() << " x " << Size.height() << " on a screen of " << Room.width() << " x "
         << Room.height();
     EXPECT_TRUE(Cut.isEmpty()) << "cut columns: " << Cut.join(", ").toStdString();
+}
+
+// The list's size, type and date, and the side bar, in Romanian from the first
+// dialog on, whatever the locale the program runs in.
+TEST_F(GraphTest, OpenDialogListsFilesInRomanianFromTheFirstOn)
+{
+    const QDateTime Modified(QDate(2026, 12, 24), QTime(15, 56));
+    const struct {
+        const char *Name;
+        int Size;
+        QStringList Columns;
+    } Cases[] = {
+        {"sim.dat", 373, {"373 octeti", "Fisier DAT", "24.12.2026 15:56"}},
+        {"rezultat.DAT", 10721, {"10,47 Kio", "Fisier DAT", "24.12.2026 15:56"}},
+        {"rezultate", -1, {"", "Dosar"}}, // a folder, of its own date
+    };
+    for (const auto &Case : Cases) {
+        if (Case.Size < 0) {
+            ASSERT_TRUE(QDir(Folder).mkdir(Case.Name));
+            continue;
+        }
+        QFile File(WriteFile(Folder, Case.Name, QByteArray(Case.Size, '\n')));
+        ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(File.setFileTime(Modified, QFileDevice::FileModificationTime));
+    }
+    QMap<QString, QStringList> Listed;
+    QStringList Places;
+    QTimer Timer;
+    int Polls = 0;
+    QObject::connect(&Timer, &QTimer::timeout, [&] {
+        auto *Dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *Details = Dialog ? Dialog->findChild<QTreeView *>("treeView") : nullptr;
+        const bool GiveUp = ++Polls >= 6000; // after thirty seconds
+        if ((!Details ||
+             Details->model()->rowCount(Details->rootIndex()) < int(std::size(Cases))) &&
+            !GiveUp)
+            return;
+        Timer.stop();
+        if (!Dialog)
+            return;
+        const QAbstractItemModel *Model = Details->model();
+        for (int Row = 0; Row < Model->rowCount(Details->rootIndex()); ++Row) {
+            const QModelIndex Name = Model->index(Row, 0, Details->rootIndex());
+            for (int Column = 1; Column < 4; ++Column)
+                Listed[Name.data().toString()] << Name.siblingAtColumn(Column).data().toString();
+        }
+        if (auto *Side = Dialog->findChild<QAbstractItemView *>("sidebar"))
+            for (int Row = 0; Row < Side->model()->rowCount(); ++Row)
+                Places << Side->model()->index(Row, 0).data().toString();
+        Dialog->reject();
+    });
+    Timer.start(5);
+    Form1->OpenDialog1->FileName = Folder + "/sim.dat";
+    EXPECT_FALSE(Form1->OpenDialog1->Execute());
+    for (const auto &Case : Cases)
+        EXPECT_EQ(Listed.value(Case.Name).mid(0, Case.Columns.size()).join(" | ").toStdString(),
+                  Case.Columns.join(" | ").toStdString())
+            << Case.Name;
+    EXPECT_TRUE(Places.contains("Calculator")) << Places.join(", ").toStdString();
+    EXPECT_FALSE(Places.contains("Computer")) << Places.join(", ").toStdString();
 }

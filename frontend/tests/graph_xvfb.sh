@@ -4,16 +4,20 @@
 # - the main window fills the screen without a frame and has the keyboard;
 # - after a message box and after the open dialog the keyboard is back in the
 #   main window, and an Alt shortcut works at once;
-# - the viewer stays above the main window, and every dialog and box opens
-#   above the viewer and takes the keyboard (the window manager's stacking
-#   list, or the X server's without one);
+# - the viewer comes without taking the keyboard, at its place where it fits
+#   and else moved wholly onto the screen; it stays above the main window,
+#   and every dialog and box opens above the viewer and takes the keyboard
+#   (the window manager's stacking list, or the X server's without one);
 # - a curve loaded through the real open dialog, the cross-hair placed with a
 #   click and stepped with X, checked on screenshots, and a readout of a
 #   three-digit exponent that fits its label;
 # - while a slow simulator runs, the plot repaints where a window uncovered
 #   it, and a click and a shortcut made meanwhile start nothing afterwards;
+# - the result on the plot followed: rewritten elsewhere so that it no
+#   longer reads, a line on stderr and the curve kept, and read again once
+#   whole; spoilt by the run, the box of a load;
 # - closing the viewer through the window manager forgets the input;
-# - "I&esire" ends the program with status 0.
+# - "I&esire" ends the program with status 0, and leaves no settings behind.
 # Usage: graph_xvfb.sh GRAPH SHOT_CHECK WM_PROBE STUB_SIMULATOR WORK_FOLDER
 set -eu
 GRAPH=$1
@@ -30,7 +34,8 @@ printf '1,2\r\nx,y\r\n' > bad.dat
 printf 'durata=1\r\n' > input.dat
 cp "$STUB" Ruvo.exe
 
-STUB_SLEEP_MS=5000 "$GRAPH" > graph.log 2>&1 &
+mkdir home # Graph keeps no settings: nothing may come here
+STUB_SLEEP_MS=5000 STUB_RESULT=tiny.dat STUB_RESULT_TEXT="$(printf '1,2\r\nrau\r\n')" HOME="$WORK/home" XDG_CONFIG_HOME= "$GRAPH" > graph.log 2>&1 &
 PID=$!
 # set -e ends the script at the first command that fails; say which step it was
 STEP=start
@@ -131,6 +136,21 @@ xdotool type --delay 5 "$WORK/input.dat"
 xdotool key Return
 VIEWER=$(wait_for_window '^input.dat$')
 expect_above "$VIEWER" "$MAIN" viewer "main window"
+expect_focus "$MAIN" "the main window after the viewer came"
+
+STEP="the viewer at its place where it fits, else wholly on the screen"
+sleep 0.3
+eval "$(xwininfo -id "$VIEWER" | awk '/Absolute upper-left X/ { print "FX=" $NF }
+    /Absolute upper-left Y/ { print "FY=" $NF } /Width:/ { print "FW=" $NF }
+    /Height:/ { print "FH=" $NF }')"
+# with the frame a window manager puts around it: left, right, top, bottom
+set -- $(xprop -id "$VIEWER" _NET_FRAME_EXTENTS | tr -dc '0-9 ') 0 0 0 0
+FX=$((FX - $1)) FY=$((FY - $3)) FW=$((FW + $1 + $2)) FH=$((FH + $3 + $4))
+[ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le "$W" ] && [ $((FY + FH)) -le "$H" ] ||
+    fail "viewer's frame at $FX,$FY, ${FW}x$FH, not wholly on the ${W}x$H screen"
+if [ "$W" -ge 1000 ] && [ -z "$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep 'window id')" ]; then
+    [ "$FX,$FY" = "569,502" ] || fail "viewer at $FX,$FY, not at its place 569,502"
+fi
 
 STEP="the viewer stays on top of the clicked main window"
 xdotool mousemove 300 300 click 1 # into the plot: no curve yet, so nothing happens
@@ -177,6 +197,22 @@ sleep 0.5
 import -window root cursor.png
 "$CHECK" cursor.png "$W" "$H" 2
 
+STEP="the result rewritten elsewhere"
+# One that no longer reads keeps the curve and the cross-hair, with a line
+# on stderr and no box; written again, it is read again.
+printf '0,0\r\nrau\r\n' > curve.dat
+n=0
+until grep -q "^Graph: $WORK/curve.dat: Fisierul contine erori.\$" graph.log; do
+    n=$((n + 1))
+    [ $n -le 50 ] || fail "no line on stderr for the spoilt result"
+    sleep 0.1
+done
+! xdotool search --onlyvisible --name '^Eroare$' > /dev/null 2>&1 || fail "a box came uninvited"
+printf '0,0\r\n10,1\r\n20,0\r\n30,1\r\n40,0\r\n' > curve.dat
+sleep 1
+import -window root followed.png
+"$CHECK" followed.png "$W" "$H" 2
+
 STEP="readout of a three-digit exponent"
 xdotool key alt+d
 wait_for_window '^Incarca Fisierul$' > /dev/null
@@ -213,6 +249,11 @@ sleep 1
 if xdotool search --onlyvisible --name '^Incarca Fisierul$' > /dev/null 2>&1; then
     fail "a click or a key made during the run opened the dialog afterwards"
 fi
+STEP="the result on the plot, spoilt by the run"
+BOX=$(wait_for_window '^Eroare$')
+expect_focus "$BOX" "the box of the result"
+xdotool key Return
+wait_until_gone '^Eroare$'
 # Graph has left the wait once a shortcut works again (a slow machine may
 # take a moment after the simulator's end): until then a close request
 # would be dropped with the rest of the input.
@@ -223,15 +264,8 @@ xdotool key Escape
 wait_until_gone '^Incarca Fisierul$'
 
 STEP="closing the viewer through the window manager"
-# Right after a modal dialog has gone, a close request can still be dropped
-# (about one run in five with a dozen runs side by side; none a second
-# later), so the request is made again while the viewer stays.
-n=0
-until "$PROBE" close "$VIEWER" && sleep 2 &&
-    ! xdotool search --onlyvisible --name '^input.dat$' > /dev/null 2>&1; do
-    n=$((n + 1))
-    [ $n -lt 5 ] || fail "window ^input.dat$ still shown after $n close requests"
-done
+"$PROBE" close "$VIEWER"
+wait_until_gone '^input.dat$'
 rm -f ruvo-args.txt
 xdotool mousemove 300 300 click 1
 expect_focus "$MAIN" "the main window"
@@ -256,5 +290,10 @@ trap - EXIT
 if ! wait $PID; then
     echo "Graph ended with a failure status"
     cat graph.log
+    exit 1
+fi
+if [ -n "$(ls -A home)" ]; then
+    echo "Graph left settings behind:"
+    find home
     exit 1
 fi

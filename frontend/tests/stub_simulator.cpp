@@ -1,7 +1,8 @@
 // A stand-in simulator for the launch tests: writes its argument list, one
 // per line, and its working folder into ruvo-args.txt there, then takes
-// STUB_SLEEP_MS milliseconds (none without it), writes ruvo-done.txt and
-// ends with the status named by STUB_EXIT (0 without it).
+// STUB_SLEEP_MS milliseconds (none without it), writes the text
+// STUB_RESULT_TEXT into the file STUB_RESULT when that is set, then
+// ruvo-done.txt, and ends with the status named by STUB_EXIT (0 without it).
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +24,12 @@ int main(int argc, char **argv)
         while (nanosleep(&Time, &Time) != 0) {
         }
     }
+    if (const char *Result = std::getenv("STUB_RESULT"))
+        if (std::FILE *File = std::fopen(Result, "w")) {
+            const char *Text = std::getenv("STUB_RESULT_TEXT");
+            std::fputs(Text ? Text : "", File);
+            std::fclose(File);
+        }
     if (std::FILE *Done = std::fopen("ruvo-done.txt", "w"))
         std::fclose(Done);
     const char *Status = std::getenv("STUB_EXIT");

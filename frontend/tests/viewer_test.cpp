@@ -7,6 +7,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 
 #include <iconv.h>
@@ -254,4 +256,59 @@ TEST_F(ViewerTest, NameTooLongForTheRecordIsRefusedWhole)
     EXPECT_TRUE(Boxes[0].Text.startsWith("Numele fisierului este prea lung"))
         << Boxes[0].Text.toStdString();
     EXPECT_STREQ(Form1->InputFileName, "input.dat") << "no cut-off name is kept";
+}
+
+TEST_F(ViewerTest, ViewerMovesWhollyOntoAScreenTooSmallForItsPlace)
+{
+    WriteFile(Folder, "input.dat", "a=1\n");
+    Choose(Folder + "/input.dat");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
+    const QRect Room = Form2->screen()->availableGeometry();
+    const QRect Frame = Form2->frameGeometry();
+    ASSERT_LT(Room.width(), 569 + Frame.width()) << "the screen holds the viewer at its place";
+    ASSERT_GE(Room.bottom(), 502 + Frame.height()) << "a screen of another height than assumed";
+    // just as far as it must: to the right edge, and not up
+    EXPECT_EQ(Frame.right(), Room.right());
+    EXPECT_EQ(Frame.top(), 502);
+}
+
+TEST_F(ViewerTest, PathTypedIntoTheNameFieldOpensThatFilePauseOrNot)
+{
+    QDir(Folder).mkdir("run");
+    const QString Proposed = WriteFile(Folder, "input.dat", "a=1\n");
+    const QString Typed = WriteFile(Folder + "/run", "sim.dat", "b=2\n");
+    for (int Pause : {0, 800}) {
+        Form1->OpenDialog1->FileName = Proposed;
+        QTimer Timer;
+        int Polls = 0;
+        bool Typing = false;
+        QObject::connect(&Timer, &QTimer::timeout, [&] {
+            auto *Dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *List = Dialog ? Dialog->findChild<QAbstractItemView *>("listView") : nullptr;
+            auto *Edit = Dialog ? Dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+            if (++Polls >= 6000) { // thirty seconds
+                Timer.stop();
+                if (Dialog)
+                    Dialog->reject();
+                return;
+            }
+            // once the proposed name is selected in the list, as a user sees it
+            if (Typing || !List || List->selectionModel()->selectedRows().isEmpty())
+                return;
+            Typing = true;
+            Timer.stop();
+            Edit->setFocus();
+            Edit->selectAll();
+            QTest::keyClicks(Edit, Typed, Qt::NoModifier, 10);
+            QTest::qWait(Pause);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (QApplication::activeModalWidget() == Dialog) { // not taken: end the test
+                ADD_FAILURE() << "the dialog stayed open, typed " << Edit->text().toStdString();
+                Dialog->reject();
+            }
+        });
+        Timer.start(5);
+        EXPECT_TRUE(Form1->OpenDialog1->Execute()) << "pause " << Pause;
+        EXPECT_EQ(Form1->OpenDialog1->FileName, Typed) << "pause " << Pause;
+    }
 }

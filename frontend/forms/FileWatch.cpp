@@ -1,0 +1,114 @@
+// File watch on inotify, read through a socket notifier of Qt's event loop.
+#include "FileWatch.h"
+
+#include "Application.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <climits>
+#include <cstring>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+static constexpr int QuietMilliseconds = 150;
+static constexpr uint32_t FolderEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE |
+                                         IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                         IN_MOVE_SELF;
+
+TFileWatch::TFileWatch(QObject *Owner) : QObject(Owner)
+{
+    Quiet.setSingleShot(true);
+    Quiet.setInterval(QuietMilliseconds);
+    connect(&Quiet, &QTimer::timeout, this, [this] { Told(); });
+}
+
+TFileWatch::~TFileWatch()
+{
+    Stop();
+}
+
+void TFileWatch::Watch(const QString &FullName)
+{
+    Stop();
+    Name = QFileInfo(FullName).absoluteFilePath();
+    Handle = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (Handle < 0)
+        return; // no watching to be had: what is shown stays as it was read
+    const QFileInfo Given(Name);
+    const QFileInfo Real(Given.canonicalFilePath());
+    const QFileInfo Places[2] = {Given, Real};
+    for (int I = 0; I < 2; ++I) {
+        if (I == 1 && (Real.filePath().isEmpty() || Real.absoluteFilePath() == Name))
+            break;
+        Bases[I] = QFile::encodeName(Places[I].fileName());
+        Watches[I] = inotify_add_watch(
+            Handle, QFile::encodeName(Places[I].absolutePath()).constData(), FolderEvents);
+    }
+    Notifier = new QSocketNotifier(Handle, QSocketNotifier::Read, this);
+    connect(Notifier, &QSocketNotifier::activated, this, [this] { ReadEvents(); });
+}
+
+void TFileWatch::Stop()
+{
+    Quiet.stop();
+    Touched = false;
+    delete Notifier;
+    Notifier = nullptr;
+    if (Handle >= 0)
+        close(Handle);
+    Handle = -1;
+    Watches[0] = Watches[1] = -1;
+}
+
+std::string TFileWatch::FileName() const
+{
+    return QFile::encodeName(Name).toStdString();
+}
+
+void TFileWatch::ReadEvents()
+{
+    if (Handle < 0)
+        return;
+    alignas(inotify_event) char Buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    bool Now = false;
+    ssize_t Got;
+    while ((Got = read(Handle, Buffer, sizeof Buffer)) > 0) {
+        for (char *P = Buffer; P < Buffer + Got;) {
+            const auto *Event = reinterpret_cast<const inotify_event *>(P);
+            P += sizeof(inotify_event) + Event->len;
+            // events lost, or a folder gone: the file may have changed
+            if (Event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+                Now = true;
+                continue;
+            }
+            for (int I = 0; I < 2; ++I)
+                if (Event->wd == Watches[I] && Event->len > 0 &&
+                    std::strcmp(Event->name, Bases[I].constData()) == 0)
+                    Now = true;
+        }
+    }
+    if (Now) {
+        Touched = true;
+        Quiet.start(); // from the last touch on
+    }
+}
+
+bool TFileWatch::TakeChange()
+{
+    ReadEvents();
+    const bool Was = Touched;
+    Touched = false;
+    Quiet.stop();
+    return Was;
+}
+
+void TFileWatch::Told()
+{
+    if (!Touched)
+        return;
+    Touched = false;
+    if (OnChange)
+        CallHandler([this] { OnChange(this); });
+}

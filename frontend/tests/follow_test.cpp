@@ -1,0 +1,188 @@
+// Graph follows its files: the result on the plot and the input in the viewer
+// are read again when they change, after a quiet moment, by the rules of a
+// load; the cursor keeps its point where the new curve has one.
+#include "support.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <functional>
+
+namespace
+{
+
+const QByteArray Zigzag = "0,0\n10,1\n20,0\n30,1\n40,0\n";
+
+class FollowTest : public GraphTest
+{
+  protected:
+    // A zigzag on the plot, the cursor on its third point (20, 0).
+    void SetUp() override
+    {
+        GraphTest::SetUp();
+        ShowWithPaintBox(400, 300);
+        LoadCurve(Zigzag);
+        ASSERT_EQ(Curve.Count, 5);
+        Click(Curve.PixelX[2], Curve.PixelY[2]);
+        ASSERT_EQ(CursorIndex, 2);
+    }
+    // Lets the event loop run for Milliseconds, a moment past the quiet time.
+    static void Settle(int Milliseconds = 600)
+    {
+        QTest::qWait(Milliseconds);
+    }
+};
+
+} // namespace
+
+TEST_F(FollowTest, ResultRewrittenElsewhereIsReadAgainWithTheCursorOnItsPoint)
+{
+    const struct {
+        QByteArray Bytes;
+        int Count;
+        const char *X, *Y; // the readout; empty when the cursor is gone
+    } Cases[] = {
+        {"0,0\n10,2\n25,5\n", 3, "X = 2.500E+1", "Y = 5.000E+0"},
+        {"1,2\n2,1\n", 2, "X = ", "Y = "}, // no third point any more
+    };
+    for (const auto &Case : Cases) {
+        LoadCurve(Zigzag);
+        Click(Curve.PixelX[2], Curve.PixelY[2]);
+        TBoxRecorder Recorder;
+        WriteFile(Folder, "curve.dat", Case.Bytes);
+        QTRY_COMPARE_WITH_TIMEOUT(Curve.Count, Case.Count, 5000);
+        EXPECT_TRUE(Recorder.Boxes.empty());
+        EXPECT_EQ(Form1->Label1->text().toStdString(), Case.X) << Case.Bytes.toStdString();
+        EXPECT_EQ(Form1->Label2->text().toStdString(), Case.Y) << Case.Bytes.toStdString();
+        if (Case.Count > 2) {
+            EXPECT_EQ(CursorPixelX, Curve.PixelX[2]) << "the cross-hair on the new point";
+            EXPECT_EQ(CursorPixelY, Curve.PixelY[2]);
+        } else {
+            EXPECT_EQ(CursorPixelX, -1) << "a cross-hair without its point";
+        }
+        const QImage Image = PaintBoxImage();
+        const int Start = Case.Count - 2; // of the last line, drawn with its first pixel
+        EXPECT_EQ(Image.pixel(Curve.PixelX[Start], Curve.PixelY[Start]), qRgb(255, 0, 0))
+            << "the new curve is drawn";
+    }
+}
+
+TEST_F(FollowTest, ResultCutAndWrittenAMomentLaterIsNeverReadEmpty)
+{
+    QFile File(Folder + "/curve.dat");
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    File.flush();
+    QElapsedTimer Clock;
+    Clock.start();
+    bool SeenEmpty = false;
+    while (Clock.elapsed() < 60) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        SeenEmpty = SeenEmpty || Curve.Count == 0;
+    }
+    File.write("5,5\n6,6\n7,7\n8,8\n");
+    File.close();
+    while (Clock.elapsed() < 1000 && Curve.Count != 4) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        SeenEmpty = SeenEmpty || Curve.Count == 0;
+    }
+    EXPECT_FALSE(SeenEmpty) << "read between the cut and the write";
+    EXPECT_EQ(Curve.Count, 4);
+    EXPECT_EQ(Curve.X[0], 5);
+}
+
+TEST_F(FollowTest, ResultThatNoLongerReadsKeepsTheCurveAndSaysWhyOnStderr)
+{
+    const struct {
+        const char *What;
+        std::function<void(const QString &)> Spoil;
+        const char *Why;
+    } Cases[] = {
+        {"bad line",
+         [](const QString &Name) { WriteFile(QFileInfo(Name).path(), "curve.dat", "1,2\nx,y\n"); },
+         "Fisierul contine erori."},
+        {"removed", [](const QString &Name) { QFile::remove(Name); },
+         "Fisierul specificat nu poate fi deschis."},
+    };
+    for (const auto &Case : Cases) {
+        WriteFile(Folder, "curve.dat", Zigzag);
+        Settle();
+        ASSERT_EQ(Curve.Count, 5);
+        TBoxRecorder Recorder;
+        const QString Label = Form1->Label1->text();
+        testing::internal::CaptureStderr();
+        Case.Spoil(Folder + "/curve.dat");
+        Settle();
+        const std::string Said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Recorder.Boxes.empty()) << Case.What << ": a box came uninvited";
+        EXPECT_EQ(Said, "Graph: " + (Folder + "/curve.dat").toStdString() + ": " + Case.Why + "\n")
+            << Case.What;
+        EXPECT_EQ(Curve.Count, 5) << Case.What;
+        EXPECT_EQ(Form1->Label1->text(), Label) << Case.What;
+        EXPECT_EQ(CursorPixelX, Curve.PixelX[2]) << Case.What;
+    }
+}
+
+TEST_F(FollowTest, ResultRewrittenByARunFromGraphIsReadAtOnceAndAFailureBoxed)
+{
+    QString Stub = Folder + "/Ruvo.exe";
+    ASSERT_TRUE(QFile::copy(STUB_SIMULATOR, Stub));
+    QFile::setPermissions(Stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    WriteFile(Folder, "input.dat", "a=1\n");
+    std::strcpy(Form1->InputFileName, "input.dat");
+    qputenv("STUB_RESULT", "curve.dat");
+    const struct {
+        const char *Text;
+        int Count;
+        QStringList Boxes;
+    } Cases[] = {
+        {"0,0\n10,7\n20,8\n", 3, {}},
+        {"0,0\nrau\n", 3, {"Fisierul contine erori."}}, // the curve before stays
+    };
+    for (const auto &Case : Cases) {
+        qputenv("STUB_RESULT_TEXT", Case.Text);
+        TBoxRecorder Recorder;
+        Form1->Button2->click();
+        // no wait: the run has ended, and what it wrote is on the plot
+        EXPECT_EQ(Curve.Count, Case.Count) << Case.Text;
+        EXPECT_EQ(Curve.Y[2], 8) << Case.Text;
+        EXPECT_EQ(Form1->Label2->text(), "Y = 8.000E+0") << Case.Text;
+        QStringList Texts;
+        for (const TBoxRecord &Box : Recorder.Boxes)
+            Texts << Box.Text;
+        EXPECT_EQ(Texts, Case.Boxes) << Case.Text;
+        Settle(); // and nothing more comes of it
+        EXPECT_EQ(Recorder.Boxes.size(), size_t(Case.Boxes.size())) << Case.Text;
+    }
+    qunsetenv("STUB_RESULT");
+    qunsetenv("STUB_RESULT_TEXT");
+}
+
+TEST_F(FollowTest, ViewerFollowsItsInputAndKeepsTheTextWhenItNoLongerReads)
+{
+    QString Input = WriteFile(Folder, "input.dat", "masa=2\n");
+    AnswerOpenDialog(Input);
+    Form1->Button1->click();
+    ASSERT_EQ(Form2->Memo1->toPlainText(), "masa=2\n");
+    WriteFile(Folder, "input.dat", "masa=3\r\namortizare=0.1\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(Form2->Memo1->toPlainText(), QString("masa=3\namortizare=0.1\n"),
+                              5000);
+
+    TBoxRecorder Recorder;
+    testing::internal::CaptureStderr();
+    QFile::remove(Input);
+    Settle();
+    const std::string Said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Recorder.Boxes.empty());
+    EXPECT_EQ(Said.rfind("Graph: Fisierul \"" + Input.toStdString() + "\" nu poate fi incarcat", 0),
+              0u)
+        << Said;
+    EXPECT_EQ(Form2->Memo1->toPlainText(), "masa=3\namortizare=0.1\n");
+
+    // A closed viewer follows nothing.
+    Form2->close();
+    WriteFile(Folder, "input.dat", "masa=4\n");
+    Settle();
+    EXPECT_EQ(Form2->Memo1->toPlainText(), "masa=3\namortizare=0.1\n");
+}
