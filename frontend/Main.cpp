@@ -338,7 +338,8 @@ void TForm1::Form2Close(TObject *, TCloseAction &)
 void TForm1::FileWatch1Change(TObject *)
 {
     try {
-        Form2->Memo1->LoadFromFile(FileWatch1->FileName().c_str(), MaxInputFileSize);
+        Form2->Memo1->LoadFromFile(FileWatch1->FileName().c_str(), MaxInputFileSize,
+                                   MaxInputLineLength);
     } catch (const std::exception &E) {
         std::fprintf(stderr, "Graph: %s\n", E.what());
     }
