@@ -167,7 +167,7 @@ TEST(CurboFaults, BadFilesBeforeAGoodOne)
 namespace
 {
 
-const std::string Usage = "usage: curbo-shot [--keys \"KEYS\"] OUT.png FILE...\n";
+const std::string Usage = "folosire: curbo-shot [--keys \"TASTE\"] [--] OUT.png FISIER...\n";
 
 struct NoShot {
     const char *what;

@@ -143,8 +143,11 @@ struct ToolErrorCase {
 
 TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
 {
-    const std::string usage = "usage: curbo-shot [--keys \"KEYS\"] OUT.png FILE...\n";
+    const std::string usage = "folosire: curbo-shot [--keys \"TASTE\"] [--] OUT.png FISIER...\n";
     const std::string out = scratch("bad.png").string();
+    const auto unknown = [](const std::string &word) {
+        return "curbo-shot: nume de tasta necunoscut \"" + word + "\"\n";
+    };
     const ToolErrorCase cases[] = {
         {{}, usage},
         {{"--keys"}, usage},
@@ -153,13 +156,13 @@ TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
         {{out}, usage},
         {{"--keys", "Esc", out}, usage},
         {{scratch("bad.dat").string(), "rampa.dat"}, usage},
-        {{"--keys", "x Escape", out, "rampa.dat"}, "curbo-shot: unknown key name \"Escape\"\n"},
-        {{"--keys", "esc", out, "rampa.dat"}, "curbo-shot: unknown key name \"esc\"\n"},
-        {{"--keys", "ENTER", out, "rampa.dat"}, "curbo-shot: unknown key name \"ENTER\"\n"},
-        {{"--keys", "Ctrl+Up", out, "rampa.dat"}, "curbo-shot: unknown key name \"Ctrl+Up\"\n"},
-        {{"--keys", "F11", out, "rampa.dat"}, "curbo-shot: unknown key name \"F11\"\n"},
-        {{"--keys", "PgDown", out, "rampa.dat"}, "curbo-shot: unknown key name \"PgDown\"\n"},
-        {{"--keys", "x Up Up LOG Log", out, "rampa.dat"}, "curbo-shot: unknown key name \"Log\"\n"},
+        {{"--keys", "x Escape", out, "rampa.dat"}, unknown("Escape")},
+        {{"--keys", "esc", out, "rampa.dat"}, unknown("esc")},
+        {{"--keys", "ENTER", out, "rampa.dat"}, unknown("ENTER")},
+        {{"--keys", "Ctrl+Up", out, "rampa.dat"}, unknown("Ctrl+Up")},
+        {{"--keys", "F11", out, "rampa.dat"}, unknown("F11")},
+        {{"--keys", "PgDown", out, "rampa.dat"}, unknown("PgDown")},
+        {{"--keys", "x Up Up LOG Log", out, "rampa.dat"}, unknown("Log")},
     };
     for (const ToolErrorCase &c : cases) {
         std::vector<std::string> args = {CURBO_SHOT};
