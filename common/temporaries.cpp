@@ -1,6 +1,6 @@
 // Removal of the temporary files on SIGTERM, SIGINT and SIGHUP. The handler
-// only reads the table and calls unlink and raise, which are safe in a
-// signal handler; the table is changed only while the signals are held.
+// only reads the table and calls unlink, signal and raise, which are safe in
+// a signal handler; the table is changed only while the signals are held.
 #include "temporaries.h"
 
 #include <cerrno>
