@@ -4,8 +4,11 @@
  * phase portrait as point-list files (x,y CR LF) into the current directory.
  * Numbers are read and written with <charconv>, whatever the locale. A run
  * writes its three results to fresh temporary files and renames them into
- * place only when all three are complete. */
+ * place only when all three are complete, all three or none; a run ended by
+ * SIGTERM, SIGINT or SIGHUP takes its temporaries away. */
+#include "messages.h"
 #include "options.h"
+#include "temporaries.h"
 
 #include <cerrno>
 #include <charconv>
@@ -66,30 +69,6 @@ const char *expected(Kind kind)
     }
 }
 
-// A text of the input as a message shows it: control bytes and the backslash
-// escaped, so that the message stays one line and shows the text whole.
-std::string shown(std::string_view text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c < 0x20 || c == 0x7f) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else
-            out += (char)c;
-    }
-    return out;
-}
-
 std::string_view trim(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -144,7 +123,7 @@ bool read_input(const char *path, const char *name, std::string *text)
     else if (S_ISDIR(st.st_mode))
         err = EISDIR;
     else if (!S_ISREG(st.st_mode))
-        why = "nu este un fisier obisnuit";
+        why = NOT_REGULAR_FILE;
     else if (st.st_size > MAX_INPUT)
         why = "fisierul este mai mare de 1 MiB";
     char block[4096];
@@ -172,7 +151,7 @@ bool read_input(const char *path, const char *name, std::string *text)
 // on the first fault.
 bool read_params(const char *path)
 {
-    const std::string shown_name = shown(path);
+    const std::string shown_name = escaped(path);
     const char *name = shown_name.c_str();
     std::string text;
     if (!read_input(path, name, &text))
@@ -201,7 +180,7 @@ bool read_params(const char *path)
                 p = &q;
         if (!p) {
             std::fprintf(stderr, "Ruvo - %s, linia %d: parametru necunoscut \"%s\"\n", name, lineno,
-                         shown(key).c_str());
+                         escaped(key).c_str());
             return false;
         }
         if (p->seen) {
@@ -213,7 +192,7 @@ bool read_params(const char *path)
             std::fprintf(stderr,
                          "Ruvo - %s, linia %d: valoare eronata \"%s\" pentru \"%s\" "
                          "(se asteapta %s)\n",
-                         name, lineno, shown(value).c_str(), p->key, expected(p->kind));
+                         name, lineno, escaped(value).c_str(), p->key, expected(p->kind));
             return false;
         }
         p->seen = true;
@@ -254,20 +233,25 @@ void put_number(std::string &out, double v)
     out.append(buf, end);
 }
 
+constexpr char TEMPORARY[] = ".Ruvo.exe.XXXXXX";
+
 struct Result {
-    std::string name;      // where it goes
-    std::string temporary; // where it is written first; empty until made
+    std::string name;                  // where it goes
+    char temporary[sizeof TEMPORARY];  // where it is written first; "" until made
+    char backup[sizeof TEMPORARY + 1]; // the old result's second name; "" when it has none
+    bool was_there, placed;            // an old result stood at name; renamed into place
     const std::vector<double> *xs, *ys;
 };
 
 void report_write_error(const Result &r, int err)
 {
-    std::fprintf(stderr, "Ruvo - %s: %s\n", shown(r.name).c_str(), std::strerror(err));
+    std::fprintf(stderr, "Ruvo - %s: %s\n", escaped(r.name).c_str(), std::strerror(err));
 }
 
 // Writes r's points to a temporary file of a unique name made afresh in the
 // current directory (never a file already there, never through a link),
-// synced to the disk; false after the message.
+// synced to the disk; false after the message. A signal that ends the run
+// takes the file away.
 bool write_temporary(Result &r, mode_t mode)
 {
     std::string text;
@@ -277,13 +261,13 @@ bool write_temporary(Result &r, mode_t mode)
         put_number(text, (*r.ys)[i]);
         text += "\r\n";
     }
-    char name[] = ".Ruvo.exe.XXXXXX";
-    int fd = mkostemp(name, O_CLOEXEC);
+    std::memcpy(r.temporary, TEMPORARY, sizeof TEMPORARY);
+    int fd = make_temporary(r.temporary);
     if (fd < 0) {
+        r.temporary[0] = '\0';
         report_write_error(r, errno);
         return false;
     }
-    r.temporary = name;
     int err = fchmod(fd, mode) == 0 ? 0 : errno;
     for (size_t at = 0; !err && at < text.size();) {
         ssize_t put = write(fd, text.data() + at, text.size() - at);
@@ -301,10 +285,80 @@ bool write_temporary(Result &r, mode_t mode)
     return !err;
 }
 
-// Puts the results in place only when every one of them is complete, so that
-// a run that fails leaves the set of the previous run whole. The renames are
-// done under a lock on the folder, so that runs side by side leave the set
-// of one run, not a mixture.
+// What would stop r's rename, as far as it can be told beforehand: a name
+// too long for the file system, a folder at the name, or in a shared folder
+// (sticky, as /tmp) an old result of another owner. 0 when nothing does.
+int obstacle(Result &r, const struct stat &folder)
+{
+    struct stat st;
+    if (lstat(r.name.c_str(), &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    r.was_there = true;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    const uid_t me = geteuid();
+    if ((folder.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && folder.st_uid != me)
+        return EPERM;
+    return 0;
+}
+
+// Gives the old result at r's name a second name beside the temporary, by
+// which it can be put back. False where no hard link can be made (a file
+// system without them, another owner's file under protected_hardlinks).
+bool keep_old(Result &r)
+{
+    std::snprintf(r.backup, sizeof r.backup, "%s~", r.temporary);
+    if (link(r.name.c_str(), r.backup) == 0)
+        return true;
+    r.backup[0] = '\0';
+    return false;
+}
+
+// Renames the temporaries over the results: all of them or, when a rename
+// fails, none. Each old result is kept under a second name until the last
+// rename is done, and the ones renamed already are put back from it. Only
+// an old result that has no second name cannot be put back: those go last.
+bool put_in_place(std::vector<Result> &results)
+{
+    struct stat folder = {};
+    stat(".", &folder);
+    for (Result &r : results)
+        if (int err = obstacle(r, folder)) {
+            report_write_error(r, err);
+            return false;
+        }
+    std::vector<Result *> order;
+    for (Result &r : results)
+        if (!r.was_there || keep_old(r))
+            order.push_back(&r);
+    for (Result &r : results)
+        if (r.was_there && r.backup[0] == '\0')
+            order.push_back(&r);
+    for (size_t i = 0; i < order.size(); i++) {
+        Result &r = *order[i];
+        if (std::rename(r.temporary, r.name.c_str()) == 0) {
+            r.placed = true;
+            continue;
+        }
+        report_write_error(r, errno);
+        while (i-- > 0) {
+            Result &back = *order[i];
+            if (back.backup[0] != '\0' && std::rename(back.backup, back.name.c_str()) == 0)
+                back.backup[0] = '\0';
+            else if (!back.was_there)
+                unlink(back.name.c_str());
+        }
+        return false;
+    }
+    return true;
+}
+
+// Puts the results in place only when every one of them is complete, and
+// then all three or none, so that a run that fails leaves the set of the
+// previous run as it was. The renames are done under a lock on the folder,
+// so that runs side by side leave the set of one run, not a mixture, and
+// with the signals held, so that a run stopped meanwhile does not stop
+// halfway.
 bool write_results(std::vector<Result> &results)
 {
     const mode_t mask = umask(0);
@@ -316,29 +370,21 @@ bool write_results(std::vector<Result> &results)
     int folder = ok ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (folder >= 0)
         flock(folder, LOCK_EX);
-    // a folder in a result's place would stop the renames halfway
-    struct stat st;
-    for (const Result &r : results)
-        if (ok && lstat(r.name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            report_write_error(r, EISDIR);
-            ok = false;
-        }
+    hold_signals();
+    ok = ok && put_in_place(results);
     for (Result &r : results) {
-        if (ok && std::rename(r.temporary.c_str(), r.name.c_str()) != 0) {
-            report_write_error(r, errno);
-            ok = false;
-        }
-        if (ok)
-            r.temporary.clear();
+        if (r.temporary[0] != '\0' && !r.placed)
+            unlink(r.temporary);
+        temporary_gone(r.temporary);
+        if (r.backup[0] != '\0')
+            unlink(r.backup);
     }
+    release_signals();
     if (folder >= 0)
         close(folder); // and the lock with it
-    for (const Result &r : results)
-        if (!r.temporary.empty())
-            unlink(r.temporary.c_str());
     if (ok)
         for (const Result &r : results)
-            std::printf("Ruvo - am scris %s (%zu puncte)\n", shown(r.name).c_str(), r.xs->size());
+            std::printf("Ruvo - am scris %s (%zu puncte)\n", escaped(r.name).c_str(), r.xs->size());
     return ok;
 }
 
@@ -354,12 +400,10 @@ std::string stem_of(const char *name)
     return s;
 }
 
-} // namespace
-
 // The fewest equal steps no longer than pas that make up one interval. The
 // count is checked with the same division that gives the step, so that an
 // interval of a whole number of steps is not taken for one step more.
-static double steps_per_interval(double interval, double pas)
+double steps_per_interval(double interval, double pas)
 {
     double steps = std::ceil(interval / pas);
     if (steps > 2 * MAX_STEPS)
@@ -370,6 +414,8 @@ static double steps_per_interval(double interval, double pas)
         steps++;
     return steps;
 }
+
+} // namespace
 
 static const char help[] =
     "Folosire: Ruvo.exe [--] fisier_de_intrare\n"
@@ -394,7 +440,7 @@ int main(int argc, char **argv)
     const char *path = argv[1];
     if (!read_params(path))
         return 1;
-    const std::string shown_input = shown(path);
+    const std::string shown_input = escaped(path);
     const char *input = shown_input.c_str();
 
     int n = (int)params[PUNCTE].value;
@@ -430,8 +476,8 @@ int main(int argc, char **argv)
     }
 
     std::string stem = stem_of(path);
-    std::vector<Result> results = {{stem + "_x.dat", "", &t, &x},
-                                   {stem + "_v.dat", "", &t, &v},
-                                   {stem + "_faza.dat", "", &x, &v}};
+    std::vector<Result> results = {{stem + "_x.dat", "", "", false, false, &t, &x},
+                                   {stem + "_v.dat", "", "", false, false, &t, &v},
+                                   {stem + "_faza.dat", "", "", false, false, &x, &v}};
     return write_results(results) ? 0 : 1;
 }

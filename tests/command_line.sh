@@ -1,9 +1,10 @@
 #!/bin/sh
 # The options every program takes, tried on the built programs: --help and
 # --version answer on stdout with status 0 before anything is read or
-# written (Graph without a display), and after "--" or as ./--help a name
-# that starts with a dash is a file again, with the programs' usual texts;
-# Graph refuses any other argument.
+# written (Graph without a display), or with status 1 when the answer cannot
+# be written (a full disk), and after "--" or as ./--help a name that starts
+# with a dash is a file again, with the programs' usual texts; Graph refuses
+# any other argument.
 # usage: command_line.sh VERSION CURBO CURBO_SHOT RUVO GRAPH SCRATCH
 set -u
 version=$1 curbo=$2 shot=$3 ruvo=$4 graph=$5 scratch=$6
@@ -44,6 +45,15 @@ for p in "curbo $curbo" "curbo-shot $shot" "Ruvo.exe $ruvo" "Graph $graph"; do
     helps "$1 --help" "$1" "$2" --help
     helps "$1 --help after another option" "$1" "$2" --version --help in.dat
     check "$1 --version" 0 "$1 (velmora-tools) $version" "" "$2" --version
+    # an answer lost on a full disk is a failure
+    for option in --help --version; do
+        "$2" $option >/dev/full 2>err.txt
+        got=$?
+        if [ $got -ne 1 ] || [ "$(cat err.txt)" != "$1: No space left on device" ]; then
+            printf '%s %s >/dev/full: status %s, stderr [%s]\n' "$1" $option $got "$(cat err.txt)"
+            failed=1
+        fi
+    done
 done
 
 # nothing read, nothing written
@@ -70,7 +80,7 @@ Ruvo - am scris -p_v.dat (400 puncte)
 Ruvo - am scris -p_faza.dat (400 puncte)" "" "$ruvo" -- -p.dat
 check "curbo-shot -- -out.png" 0 "" "$wait_msg" "$shot" --keys "" -- -out.png ./-p_x.dat
 file -- -out.png | grep -q 'PNG image data, 640 x 480' || { echo "curbo-shot -- -out.png wrote no page"; failed=1; }
-usage='usage: curbo-shot [--keys "KEYS"] OUT.png FILE...'
+usage='folosire: curbo-shot [--keys "TASTE"] [--] OUT.png FISIER...'
 check "curbo-shot -out.png without --" 2 "" "$usage" "$shot" -out.png in.dat
 
 # Graph takes no argument beyond the options: each other one is refused

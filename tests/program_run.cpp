@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,7 +25,8 @@ std::string slurp(const std::string &path)
     return s.str();
 }
 
-Started start(const std::vector<std::string> &argv, const std::string &cwd)
+Started start(const std::vector<std::string> &argv, const std::string &cwd,
+              const std::vector<std::string> &env)
 {
     char tmpl[] = "/tmp/velmora_run.XXXXXX";
     if (!mkdtemp(tmpl))
@@ -41,9 +43,21 @@ Started start(const std::vector<std::string> &argv, const std::string &cwd)
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<char *> vars;
+    for (char **v = environ; *v != nullptr; v++) {
+        const std::string_view var = *v;
+        bool replaced = false;
+        for (const std::string &e : env)
+            replaced = replaced || var.substr(0, var.find('=') + 1) == e.substr(0, e.find('=') + 1);
+        if (!replaced)
+            vars.push_back(*v);
+    }
+    for (const std::string &e : env)
+        vars.push_back(const_cast<char *>(e.c_str()));
+    vars.push_back(nullptr);
 
     pid_t pid;
-    int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), vars.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         std::filesystem::remove_all(tmpl);

@@ -16,12 +16,15 @@ struct RunResult {
 // process's own), to its end. Throws when the program cannot be started.
 RunResult run(const std::vector<std::string> &argv, const std::string &cwd = "");
 
-// The same in two halves, to run several programs at once.
+// The same in two halves, to run several programs at once; env holds
+// NAME=value entries that stand in the program's environment in place of
+// this process's own of those names.
 struct Started {
     int pid;
     std::string output_dir;
 };
-Started start(const std::vector<std::string> &argv, const std::string &cwd = "");
+Started start(const std::vector<std::string> &argv, const std::string &cwd = "",
+              const std::vector<std::string> &env = {});
 RunResult finish(const Started &child);
 
 // "exit status N" or "signal N", then both streams: for failure messages.

@@ -7,6 +7,7 @@
 
 #include "curbo.h"
 #include "gfx.h"
+#include "messages.h"
 
 grstrc graphs[MAXGRAPHS];
 paperstrc papers[MAXGRAPHS];
@@ -70,7 +71,7 @@ static void report_not_shown(int first, int argc, char **argv)
 {
     fprintf(stderr, "curbo - Maxim %d grafice, nu se afiseaza:", MAXGRAPHS);
     for (int i = first; i < argc; i++)
-        fprintf(stderr, " %s", argv[i]);
+        fprintf(stderr, " %s", escaped(argv[i]).c_str());
     fprintf(stderr, "\n");
 }
 

@@ -12,6 +12,7 @@
 
 #include "curbo.h"
 #include "decimal.h"
+#include "messages.h"
 
 #define TOKEN_MAX 24
 
@@ -21,6 +22,7 @@ static char sircit[TOKEN_MAX + 1]; /* the token and the blank appended to it */
 static char reason[80];            /* why the last fileR failed, "" if it did not */
 
 static void set_reason(const char *text);
+static void report(const char *fileN);
 
 static bool leading_space(int c, bool cr_ends);
 static enum token_end read_token(FILE *f, bool cr_ends, int *len);
@@ -56,6 +58,12 @@ static void set_reason(const char *text)
     snprintf(reason, sizeof reason, "%s", text);
 }
 
+/* the reason on stderr too, after the name as every message shows it */
+static void report(const char *fileN)
+{
+    fprintf(stderr, "%s: %s\n", escaped(fileN).c_str(), reason);
+}
+
 /* white space the conversion skips, unless it is the token's separator */
 static bool leading_space(int c, bool cr_ends)
 {
@@ -67,10 +75,10 @@ static bool token_failed(enum token_end end, const char *fileN)
 {
     if (end == TOKEN_ERROR) {
         set_reason(strerror(errno));
-        perror(fileN);
+        report(fileN);
     } else if (end == TOKEN_LONG) {
         snprintf(reason, sizeof reason, "numar prea lung (peste %d de caractere)", TOKEN_MAX);
-        fprintf(stderr, "%s: %s\n", fileN, reason);
+        report(fileN);
     }
     return end == TOKEN_ERROR || end == TOKEN_LONG;
 }
@@ -94,7 +102,7 @@ int fileR(int16_t nrgc, const char *fileN)
     FILE *f = fopen(fileN, "rb");
     if (!f) {
         set_reason(strerror(errno));
-        perror(fileN);
+        report(fileN);
         return -1;
     }
     int result = 0;

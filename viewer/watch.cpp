@@ -28,6 +28,7 @@
 
 #include "curbo.h"
 #include "gfx.h"
+#include "messages.h"
 
 #define SETTLE_MS 150
 #define WATCH_EVENTS                                                                               \
@@ -200,7 +201,7 @@ int16_t watch_reread(int16_t g)
     pending[g] = false;
     struct stat st;
     if (stat(file_names[g], &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        reread_reason = "nu este un fisier obisnuit";
+        reread_reason = NOT_REGULAR_FILE;
         return -1;
     }
     reread_reason = fileR_reason(); /* filled by the read below */

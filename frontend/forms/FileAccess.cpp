@@ -1,5 +1,6 @@
 // File access on POSIX calls.
 #include "FileAccess.h"
+#include "messages.h"
 
 #include <QFile>
 
@@ -81,7 +82,7 @@ QString FileErrorText(int Error)
 {
     switch (Error) {
     case feNotRegular:
-        return QStringLiteral("nu este un fisier obisnuit");
+        return QString::fromLatin1(NOT_REGULAR_FILE);
     case feTooLarge:
         return QStringLiteral("fisierul este prea mare");
     default:

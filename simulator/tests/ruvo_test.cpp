@@ -19,6 +19,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
@@ -371,6 +373,27 @@ TEST_F(RuvoTest, AFailedWriteLeavesNoPartialResult)
     EXPECT_EQ(r.err, "Ruvo - in_v.dat: Is a directory\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(files(), (std::vector<std::string>{"in.dat", "in_v.dat"}));
+}
+
+// New results are made with the mode the umask leaves, as other programs
+// make theirs: a folder shared with a group shares its results too.
+TEST_F(RuvoTest, ResultsFollowTheUmask)
+{
+    spit(dir / "in.dat", "puncte=2\n");
+    for (mode_t mask : {022, 002, 077}) {
+        for (const char *name : {"in_x.dat", "in_v.dat", "in_faza.dat"})
+            fs::remove(dir / name);
+        const mode_t before = umask(mask); // inherited by the run
+        RunResult r = run({"in.dat"});
+        umask(before);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const char *name : {"in_x.dat", "in_v.dat", "in_faza.dat"}) {
+            struct stat st;
+            ASSERT_EQ(stat((dir / name).c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask)
+                << name << " under umask 0" << std::oct << mask;
+        }
+    }
 }
 
 // Runs at the edges of what is accepted: exactly the largest number of

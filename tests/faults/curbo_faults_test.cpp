@@ -173,7 +173,7 @@ TEST(CurboFaults, BadFilesBeforeAGoodOne)
 namespace
 {
 
-const std::string Usage = "usage: curbo-shot [--keys \"KEYS\"] OUT.png FILE...\n";
+const std::string Usage = "folosire: curbo-shot [--keys \"TASTE\"] [--] OUT.png FISIER...\n";
 
 struct NoShot {
     const char *what;
@@ -239,6 +239,89 @@ TEST(CurboShotFaults, AFailedOrKilledWriteLeavesTheOldPicture)
                 << "a temporary was left behind";
         }
         EXPECT_TRUE(slurp(dir.file("shot.png")) == old_picture) << "the old picture was cut";
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+struct Escaped {
+    const char *what;
+    std::vector<std::string> args; // after the program's name, in the scratch folder
+    int status;
+    std::string err;
+};
+
+// A name in a message of curbo or curbo-shot is shown as Ruvo.exe shows it:
+// a line end or an escape byte in it neither breaks the line nor reaches
+// the terminal.
+TEST(CurboShotFaults, NamesInMessagesAreEscaped)
+{
+    const std::string gone = std::string(": ") + strerror(ENOENT) + "\n";
+    const Escaped cases[] = {
+        {"a data file with a line end",
+         {"shot.png", "no\nsuch.dat"},
+         1,
+         Waiting + "no\\nsuch.dat" + gone},
+        {"a data file with an escape sequence",
+         {"shot.png", "\x1b[2J.dat"},
+         1,
+         Waiting + "\\x1b[2J.dat" + gone},
+        {"a data file with a backslash",
+         {"shot.png", "back\\n.dat"},
+         1,
+         Waiting + "back\\\\n.dat" + gone},
+        {"a picture in a folder that is not there",
+         {"no\nsuch/shot.png", "a.dat"},
+         2,
+         Waiting + "no\\nsuch/shot.png" + gone},
+        {"a picture name that is a data file",
+         {"a\r.png", "a.dat"},
+         2,
+         "curbo-shot: a\\r.png exista si nu este o imagine PNG; nu scriu peste el\n"},
+        {"a key name",
+         {"--keys", "Es\x1b[c", "shot.png", "a.dat"},
+         2,
+         "curbo-shot: nume de tasta necunoscut \"Es\\x1b[c\"\n"},
+    };
+    for (const Escaped &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        write_file(dir.file("a.dat"), "1,2\r\n3,4\r\n");
+        write_file(dir.file("a\r.png"), "1,2\r\n");
+        std::vector<std::string> argv{CURBO_SHOT};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        RunResult r = run(argv, dir.path());
+        EXPECT_TRUE(r.exited && r.status == c.status) << describe(r);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A run ended by SIGTERM, SIGINT or SIGHUP just before its picture is put
+// in place takes the temporary away and leaves the old picture.
+TEST(CurboShotFaults, ARunEndedByASignalLeavesNoTemporary)
+{
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        ScratchDir dir;
+        write_file(dir.file("a.dat"), "1,2\r\n3,4\r\n");
+        ASSERT_EQ(run({CURBO_SHOT, "shot.png", "a.dat"}, dir.path()).status, 0);
+        const std::string old_picture = slurp(dir.file("shot.png"));
+        write_file(dir.file("b.dat"), numbered_lines(400));
+        Started s;
+        const bool stopped =
+            start_stopped_at_rename({CURBO_SHOT, "shot.png", "b.dat"}, dir.path(), &s);
+        EXPECT_TRUE(stopped) << "curbo-shot never came to its rename";
+        EXPECT_EQ(names_starting(dir, ".curbo-shot.").size(), 1u) << "no temporary to take away";
+        kill(s.pid, sig);
+        kill(s.pid, SIGCONT);
+        RunResult r = finish(s);
+        EXPECT_TRUE(!r.exited && r.status == -sig) << describe(r);
+        EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a.dat", "b.dat", "shot.png"}))
+            << "a temporary was left behind";
+        EXPECT_TRUE(slurp(dir.file("shot.png")) == old_picture) << "the old picture was replaced";
     }
 }
 

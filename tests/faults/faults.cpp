@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 ScratchDir::ScratchDir()
@@ -171,6 +172,34 @@ std::vector<std::string> names_in(const ScratchDir &dir)
         all.push_back(e.path().filename().string());
     std::sort(all.begin(), all.end());
     return all;
+}
+
+std::vector<std::string> names_starting(const ScratchDir &dir, const std::string &prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string &name : names_in(dir))
+        if (name.starts_with(prefix))
+            found.push_back(name);
+    return found;
+}
+
+bool start_stopped_at_rename(const std::vector<std::string> &argv, const std::string &cwd,
+                             Started *started)
+{
+    // the preloaded library comes before the sanitizer's runtime, which would refuse to start
+    const char *asan = getenv("ASAN_OPTIONS");
+    *started =
+        start(argv, cwd,
+              {"LD_PRELOAD=" STOP_AT_RENAME,
+               std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"});
+    for (int waited = 0; waited < 10000; waited += 5) {
+        siginfo_t state = {};
+        if (waitid(P_PID, started->pid, &state, WSTOPPED | WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            state.si_pid == started->pid)
+            return state.si_code == CLD_STOPPED;
+        usleep(5000);
+    }
+    return false;
 }
 
 const WriteCut write_cuts[2] = {

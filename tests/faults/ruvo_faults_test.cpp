@@ -1,7 +1,8 @@
 // Ruvo.exe among files that fight back: an input that is a pipe, a device
 // or huge; links and pipes planted where results or temporaries go; runs
-// side by side on one input; and a run that fails or is killed partway.
-// Whatever happens, the results on disk are one run's complete set.
+// side by side on one input and on two of one stem; a result that cannot be
+// put in place; and a run that fails, is killed or is stopped by a signal
+// partway. Whatever happens, the results on disk are one run's complete set.
 #include "faults.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,10 @@
 #include <map>
 #include <sstream>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,6 +215,244 @@ TEST(RuvoFaults, ARunThatFailsPartwayKeepsThePreviousSet)
                 << "temporaries were left behind";
         }
         expect_results(dir, old_set, cut.what);
+    }
+}
+
+// What stands at each name of a folder, down to the file itself.
+struct Standing {
+    std::string bytes;
+    ino_t ino;
+    uid_t uid;
+    mode_t mode;
+    bool operator==(const Standing &) const = default;
+};
+
+std::map<std::string, Standing> standing(const ScratchDir &dir)
+{
+    std::map<std::string, Standing> files;
+    for (const std::string &name : names_in(dir)) {
+        struct stat st = {};
+        lstat(dir.file(name).c_str(), &st);
+        files[name] = {slurp(dir.file(name)), st.st_ino, st.st_uid, st.st_mode};
+    }
+    return files;
+}
+
+std::string listed(const std::map<std::string, Standing> &files)
+{
+    std::string list;
+    for (const auto &[name, f] : files)
+        list += " " + (name.size() > 24 ? "..." + name.substr(name.size() - 16) : name) +
+                "(inode " + std::to_string(f.ino) + ", uid " + std::to_string(f.uid) + ", " +
+                std::to_string(f.bytes.size()) + " bytes)";
+    return list;
+}
+
+// An immutable file can be neither replaced nor linked to, even by root.
+bool set_immutable(const std::string &path, bool on)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int flags = 0;
+    bool ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        close(fd);
+    return ok;
+}
+
+// users of the shared-folder case, made up: no account needs them
+const uid_t RunsAs = 4242, OwnsTheOldOne = 4343;
+
+struct Blocked {
+    const char *what;
+    std::string stem;
+    bool as_root; // to give a file another owner or make it immutable
+    // the obstacle, put among the old results; false: not to be had here
+    std::function<bool(const ScratchDir &, const std::string &stem)> block;
+    int err;                              // what the run says of STEM_faza.dat
+    std::vector<std::string> prefix = {}; // the run as another user
+};
+
+// A result that cannot be put in place fails the run with one line, and
+// the old set stays exactly as it was: the obstacles that can be seen
+// beforehand stop it before the first rename, and when a rename fails all
+// the same, the results renamed already are put back.
+TEST(RuvoFaults, AResultThatCannotBePutInPlaceKeepsThePreviousSet)
+{
+    const std::string long_stem(247, 's'); // STEM_faza.dat is one byte over 255
+    const std::vector<std::string> as_user = {
+        "/usr/bin/setpriv", "--reuid=" + std::to_string(RunsAs),
+        "--regid=" + std::to_string(RunsAs), "--clear-groups"};
+    const Blocked cases[] = {
+        {"a name too long for the file system", long_stem, false,
+         [](const ScratchDir &, const std::string &) { return true; }, ENAMETOOLONG},
+        {"another user's old result in a shared folder", "in", true,
+         [](const ScratchDir &d, const std::string &) {
+             return chmod(d.path().c_str(), 01777) == 0 &&
+                    chown(d.file("in_x.dat").c_str(), RunsAs, RunsAs) == 0 &&
+                    chown(d.file("in_v.dat").c_str(), RunsAs, RunsAs) == 0 &&
+                    chown(d.file("in_faza.dat").c_str(), OwnsTheOldOne, OwnsTheOldOne) == 0;
+         },
+         EPERM, as_user},
+        // seen only by the rename itself: the two before it are put back,
+        // and a result that was not there before is taken away again
+        {"an old result that may not be replaced, and no old velocity", "in", true,
+         [](const ScratchDir &d, const std::string &) {
+             return unlink(d.file("in_v.dat").c_str()) == 0 &&
+                    set_immutable(d.file("in_faza.dat"), true);
+         },
+         EPERM},
+    };
+    std::string not_tried;
+    for (const Blocked &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.as_root && geteuid() != 0) {
+            not_tried += std::string(" ") + c.what + ";";
+            continue;
+        }
+        ScratchDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        write_file(dir.file(c.stem + ".dat"), "puncte=5\n");
+        for (const char *suffix : {"_x.dat", "_v.dat", "_faza.dat"})
+            write_file(dir.file(c.stem + suffix), std::string("vechi") + suffix + "\r\n");
+        if (!c.block(dir, c.stem)) {
+            not_tried += std::string(" ") + c.what + " (" + strerror(errno) + ");";
+            continue;
+        }
+        const auto before = standing(dir);
+        std::vector<std::string> argv = c.prefix;
+        argv.insert(argv.end(), {RUVO_EXE, c.stem + ".dat"});
+        RunResult r = run(argv, dir.path());
+        set_immutable(dir.file("in_faza.dat"), false);
+        EXPECT_TRUE(r.exited && r.status == 1) << describe(r);
+        EXPECT_EQ(r.err, "Ruvo - " + c.stem + "_faza.dat: " + strerror(c.err) + "\n");
+        EXPECT_EQ(r.out, "");
+        const auto after = standing(dir);
+        EXPECT_TRUE(after == before) << "before:" << listed(before) << "\nafter: " << listed(after);
+    }
+    if (!not_tried.empty())
+        GTEST_SKIP() << "not tried here:" << not_tried;
+}
+
+// The folder's lock, held by the test: a run waits for it with its three
+// temporaries complete.
+class FolderLock
+{
+  public:
+    explicit FolderLock(const ScratchDir &dir)
+        : Fd(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (Fd < 0 || flock(Fd, LOCK_EX) != 0)
+            throw std::runtime_error("cannot lock " + dir.path());
+    }
+    ~FolderLock()
+    {
+        release();
+    }
+    void release()
+    {
+        if (Fd >= 0)
+            close(Fd);
+        Fd = -1;
+    }
+
+  private:
+    int Fd;
+};
+
+// Waits, at most ten seconds, until count names start with prefix.
+bool wait_for_names(const ScratchDir &dir, const std::string &prefix, size_t count)
+{
+    for (int waited = 0; waited < 10000; waited += 2) {
+        if (names_starting(dir, prefix).size() >= count)
+            return true;
+        usleep(2000);
+    }
+    return false;
+}
+
+// A run ended by SIGTERM, SIGINT or SIGHUP before its results are in place
+// takes its temporaries away and leaves the old set; one that comes while
+// the results are renamed waits until the new set is whole. A signal that
+// the run was started with ignored (nohup) stays ignored.
+TEST(RuvoFaults, ARunEndedByASignalLeavesNoTemporaries)
+{
+    const std::string before = "puncte=40\n", next = "puncte=50\nx0=2\n";
+    const auto old_set = clean_results(before), new_set = clean_results(next);
+    const std::vector<std::string> Set = {"in.dat", "in_faza.dat", "in_v.dat", "in_x.dat"};
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        // the test's own runner may have started it with some of them ignored
+        const sighandler_t kept = signal(sig, SIG_DFL);
+        for (const bool while_renaming : {false, true}) {
+            SCOPED_TRACE(while_renaming ? "while the results are renamed"
+                                        : "while the temporaries are written");
+            ScratchDir dir;
+            write_file(dir.file("in.dat"), before);
+            ASSERT_EQ(ruvo(dir, "in.dat").status, 0);
+            write_file(dir.file("in.dat"), next);
+            Started s;
+            if (while_renaming) {
+                EXPECT_TRUE(start_stopped_at_rename({RUVO_EXE, "in.dat"}, dir.path(), &s))
+                    << "Ruvo.exe never came to its renames";
+            } else {
+                FolderLock lock(dir);
+                s = start({RUVO_EXE, "in.dat"}, dir.path());
+                EXPECT_TRUE(wait_for_names(dir, ".Ruvo.exe.", 3)) << "no three temporaries";
+                kill(s.pid, sig);
+            }
+            if (while_renaming)
+                kill(s.pid, sig);
+            kill(s.pid, SIGCONT);
+            RunResult r = finish(s);
+            EXPECT_TRUE(!r.exited && r.status == -sig) << describe(r);
+            EXPECT_EQ(names_in(dir), Set) << "temporaries were left behind";
+            expect_results(dir, while_renaming ? new_set : old_set, "after the signal");
+        }
+        signal(sig, SIG_IGN);
+        ScratchDir dir;
+        write_file(dir.file("in.dat"), next);
+        {
+            FolderLock lock(dir);
+            Started s = start({RUVO_EXE, "in.dat"}, dir.path());
+            EXPECT_TRUE(wait_for_names(dir, ".Ruvo.exe.", 3)) << "no three temporaries";
+            kill(s.pid, sig);
+            lock.release();
+            RunResult r = finish(s);
+            EXPECT_TRUE(r.exited && r.status == 0) << "ignored at the start: " << describe(r);
+        }
+        expect_results(dir, new_set, "after an ignored signal");
+        signal(sig, kept);
+    }
+}
+
+// Two inputs of one stem write to the same three names: runs of both side
+// by side leave, each time, the set of one run, never a mixture.
+TEST(RuvoFaults, RunsSideBySideOnTwoInputsOfOneStem)
+{
+    const std::string a = "puncte=400\nx0=1\nv0=0\n", b = "puncte=400\nx0=-3\nv0=2\n";
+    const auto set_a = clean_results(a), set_b = clean_results(b);
+    for (int round = 0; round < 100; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ScratchDir dir;
+        write_file(dir.file("in.dat"), a);
+        write_file(dir.file("in.txt"), b);
+        std::vector<Started> runs;
+        for (int k = 0; k < 8; k++)
+            runs.push_back(start({RUVO_EXE, k % 2 ? "in.txt" : "in.dat"}, dir.path()));
+        for (const Started &s : runs) {
+            RunResult r = finish(s);
+            EXPECT_EQ(r.status, 0) << describe(r);
+        }
+        std::map<std::string, std::string> left;
+        for (const std::string &name : Results)
+            left[name] = slurp(dir.file(name));
+        ASSERT_TRUE(left == set_a || left == set_b)
+            << "the set left is a mixture: x from "
+            << (left["in_x.dat"] == set_a.at("in_x.dat") ? "a" : "b") << ", v from "
+            << (left["in_v.dat"] == set_a.at("in_v.dat") ? "a" : "b") << ", faza from "
+            << (left["in_faza.dat"] == set_a.at("in_faza.dat") ? "a" : "b");
     }
 }
 

@@ -3,8 +3,11 @@
  * for a key and none is left, or when it ends. curbo's own messages and
  * exit statuses pass through unchanged; this tool's own errors end with 2.
  * The picture goes to a temporary file beside OUT and is renamed over it
- * when complete; OUT must be named as a PNG and may only replace a PNG. */
+ * when complete (a run ended by SIGTERM, SIGINT or SIGHUP takes it away);
+ * OUT must be named as a PNG and may only replace a PNG. The key names are
+ * those of the one table below, which the help text lists. */
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +21,9 @@
 #include "curbo.h"
 #include "gfx.h"
 #include "headless.h"
+#include "messages.h"
 #include "options.h"
+#include "temporaries.h"
 
 struct key_name {
     const char *name;
@@ -59,26 +64,47 @@ static_assert(sizeof key_names / sizeof key_names[0] == 28);
 
 static const char *out_path;
 
-static const char help[] =
-    "Folosire: curbo-shot [--keys \"TASTE\"] [--] OUT.png FISIER...\n"
-    "Ruleaza curbo pe FISIER... fara fereastra, tasteaza TASTE si scrie ecranul de\n"
-    "640 x 480 in OUT.png cand curbo asteapta o tasta si nu mai e niciuna, sau\n"
-    "cand se termina. Mesajele si codurile de iesire sunt ale lui curbo; o eroare\n"
-    "a lui curbo-shot insusi se termina cu 2.\n"
-    "\n"
-    "  --keys TASTE  cuvinte despartite de blancuri: nume de taste (Left Right Up\n"
-    "                Down Ins Del Home End PgUp PgDn Enter Esc BS Tab Space F1..F10\n"
-    "                Ctrl+Left Ctrl+Right) sau caractere tastate pe rand\n"
-    "  --help        arata acest ajutor si iese\n"
-    "  --version     arata versiunea si iese\n"
-    "  --            incheie optiunile: OUT.png poate incepe si cu -\n"
-    "\n"
-    "Mai multe: man curbo-shot\n";
+/* the help text, with the key names of the table */
+static std::string help_text(void)
+{
+    static const char indent[] = "                ";
+    std::string text =
+        "Folosire: curbo-shot [--keys \"TASTE\"] [--] OUT.png FISIER...\n"
+        "Ruleaza curbo pe FISIER... fara fereastra, tasteaza TASTE si scrie ecranul de\n"
+        "640 x 480 in OUT.png cand curbo asteapta o tasta si nu mai e niciuna, sau\n"
+        "cand se termina. Mesajele si codurile de iesire sunt ale lui curbo; o eroare\n"
+        "a lui curbo-shot insusi se termina cu 2.\n"
+        "\n"
+        "  --keys TASTE  cuvinte despartite de blancuri: nume de taste sau caractere\n"
+        "                tastate pe rand; numele de taste sunt:\n";
+    std::string line;
+    for (const key_name *k = key_names; k->name != nullptr; k++) {
+        if (!line.empty() && sizeof indent + line.size() + strlen(k->name) > 79) {
+            text += indent + line + "\n";
+            line.clear();
+        }
+        line += line.empty() ? "" : " ";
+        line += k->name;
+    }
+    text += indent + line + "\n";
+    text += "  --help        arata acest ajutor si iese\n"
+            "  --version     arata versiunea si iese\n"
+            "  --            incheie optiunile: OUT.png poate incepe si cu -\n"
+            "\n"
+            "Mai multe: man curbo-shot\n";
+    return text;
+}
 
 static void usage(void)
 {
-    fprintf(stderr, "usage: curbo-shot [--keys \"KEYS\"] OUT.png FILE...\n");
+    fprintf(stderr, "folosire: curbo-shot [--keys \"TASTE\"] [--] OUT.png FISIER...\n");
     exit(2);
+}
+
+/* a reason about a file, the name shown as every message shows it */
+static void report(const char *path, const char *why)
+{
+    fprintf(stderr, "%s: %s\n", escaped(path).c_str(), why);
 }
 
 static const key_name *find_key(const char *word)
@@ -123,7 +149,7 @@ static void push_keys(const char *script)
             continue;
         }
         if (looks_like_key(word)) {
-            fprintf(stderr, "curbo-shot: unknown key name \"%s\"\n", word);
+            fprintf(stderr, "curbo-shot: nume de tasta necunoscut \"%s\"\n", escaped(word).c_str());
             exit(2);
         }
         for (const char *p = word; *p != '\0'; p++)
@@ -148,7 +174,7 @@ static void check_out(const char *path)
     if (S_ISREG(st.st_mode)) {
         int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
-            perror(path);
+            report(path, strerror(errno));
             exit(2);
         }
         png = read(fd, head, sizeof head) == (ssize_t)sizeof head &&
@@ -157,7 +183,7 @@ static void check_out(const char *path)
     }
     if (!png) {
         fprintf(stderr, "curbo-shot: %s exista si nu este o imagine PNG; nu scriu peste el\n",
-                path);
+                escaped(path).c_str());
         exit(2);
     }
 }
@@ -171,9 +197,9 @@ static void write_shot(void)
     std::string tmp =
         slash == nullptr ? std::string() : std::string(out_path, slash - out_path + 1);
     tmp += ".curbo-shot.XXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    int fd = make_temporary(tmp.data());
     if (fd < 0) {
-        perror(out_path);
+        report(out_path, strerror(errno));
         fflush(nullptr);
         _exit(2);
     }
@@ -182,21 +208,23 @@ static void write_shot(void)
     FILE *out = fdopen(fd, "wb");
     bool ok = out != nullptr && fchmod(fd, 0666 & ~mask) == 0;
     if (!ok)
-        perror(out_path);
+        report(out_path, strerror(errno));
     if (ok && screen_png(out) != 0) {
-        fprintf(stderr, "%s: cannot write the PNG\n", out_path);
+        report(out_path, "nu pot scrie imaginea PNG");
         ok = false;
     }
     if ((out != nullptr ? fclose(out) : close(fd)) != 0 && ok) {
-        perror(out_path);
+        report(out_path, strerror(errno));
         ok = false;
     }
     if (ok && rename(tmp.c_str(), out_path) != 0) {
-        perror(out_path);
+        report(out_path, strerror(errno));
         ok = false;
     }
-    if (!ok) {
+    if (!ok)
         unlink(tmp.c_str());
+    temporary_gone(tmp.data());
+    if (!ok) {
         fflush(nullptr);
         _exit(2);
     }
@@ -210,7 +238,8 @@ static void on_starved(void)
 int main(int argc, char **argv)
 {
     static const char *const own_options[] = {"--keys", nullptr};
-    int first = scan_options(argc, argv, "curbo-shot", help, own_options);
+    const std::string help = help_text();
+    int first = scan_options(argc, argv, "curbo-shot", help.c_str(), own_options);
 
     if (first < 0)
         usage();

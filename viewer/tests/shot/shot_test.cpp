@@ -5,11 +5,14 @@
 // Set CURBO_SHOT_UPDATE=1 to write the goldens anew (then look at them).
 #include "program_run.h"
 
+#include "gfx.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,8 +146,11 @@ struct ToolErrorCase {
 
 TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
 {
-    const std::string usage = "usage: curbo-shot [--keys \"KEYS\"] OUT.png FILE...\n";
+    const std::string usage = "folosire: curbo-shot [--keys \"TASTE\"] [--] OUT.png FISIER...\n";
     const std::string out = scratch("bad.png").string();
+    const auto unknown = [](const std::string &word) {
+        return "curbo-shot: nume de tasta necunoscut \"" + word + "\"\n";
+    };
     const ToolErrorCase cases[] = {
         {{}, usage},
         {{"--keys"}, usage},
@@ -153,13 +159,13 @@ TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
         {{out}, usage},
         {{"--keys", "Esc", out}, usage},
         {{scratch("bad.dat").string(), "rampa.dat"}, usage},
-        {{"--keys", "x Escape", out, "rampa.dat"}, "curbo-shot: unknown key name \"Escape\"\n"},
-        {{"--keys", "esc", out, "rampa.dat"}, "curbo-shot: unknown key name \"esc\"\n"},
-        {{"--keys", "ENTER", out, "rampa.dat"}, "curbo-shot: unknown key name \"ENTER\"\n"},
-        {{"--keys", "Ctrl+Up", out, "rampa.dat"}, "curbo-shot: unknown key name \"Ctrl+Up\"\n"},
-        {{"--keys", "F11", out, "rampa.dat"}, "curbo-shot: unknown key name \"F11\"\n"},
-        {{"--keys", "PgDown", out, "rampa.dat"}, "curbo-shot: unknown key name \"PgDown\"\n"},
-        {{"--keys", "x Up Up LOG Log", out, "rampa.dat"}, "curbo-shot: unknown key name \"Log\"\n"},
+        {{"--keys", "x Escape", out, "rampa.dat"}, unknown("Escape")},
+        {{"--keys", "esc", out, "rampa.dat"}, unknown("esc")},
+        {{"--keys", "ENTER", out, "rampa.dat"}, unknown("ENTER")},
+        {{"--keys", "Ctrl+Up", out, "rampa.dat"}, unknown("Ctrl+Up")},
+        {{"--keys", "F11", out, "rampa.dat"}, unknown("F11")},
+        {{"--keys", "PgDown", out, "rampa.dat"}, unknown("PgDown")},
+        {{"--keys", "x Up Up LOG Log", out, "rampa.dat"}, unknown("Log")},
     };
     for (const ToolErrorCase &c : cases) {
         std::vector<std::string> args = {CURBO_SHOT};
@@ -172,6 +178,104 @@ TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
         EXPECT_EQ(r.err, c.err) << line;
         EXPECT_EQ(r.out, "") << line;
     }
+}
+
+// Each key name types the key it names, and another word its characters.
+// curbo ignores some keys (PgUp and PgDn alike), so the codes are read
+// from curbo-shot's entry over a key echo.
+TEST_F(ShotTest, EachKeyNameTypesItsKey)
+{
+    const struct {
+        const char *word;
+        std::vector<int> codes;
+    } cases[] = {
+        {"Left", {KEY_LEFT}},
+        {"Right", {KEY_RIGHT}},
+        {"Up", {KEY_UP}},
+        {"Down", {KEY_DOWN}},
+        {"Ins", {KEY_INS}},
+        {"Del", {KEY_DEL}},
+        {"Home", {KEY_HOME}},
+        {"End", {KEY_END}},
+        {"PgUp", {KEY_PGUP}},
+        {"PgDn", {KEY_PGDN}},
+        {"Enter", {KEY_ENTER}},
+        {"Esc", {KEY_ESC}},
+        {"BS", {KEY_BS}},
+        {"Tab", {KEY_TAB}},
+        {"Space", {' '}},
+        {"F1", {KEY_F1}},
+        {"F2", {KEY_F2}},
+        {"F3", {KEY_F3}},
+        {"F4", {KEY_F4}},
+        {"F5", {KEY_F5}},
+        {"F6", {KEY_F6}},
+        {"F7", {KEY_F7}},
+        {"F8", {KEY_F8}},
+        {"F9", {KEY_F9}},
+        {"F10", {KEY_F10}},
+        {"Ctrl+Left", {KEY_CTRL_LEFT}},
+        {"Ctrl+Right", {KEY_CTRL_RIGHT}},
+        {"x0.5", {'x', '0', '.', '5'}}, // not a name: typed
+    };
+    std::string script;
+    for (const auto &c : cases)
+        script += std::string(" ") + c.word;
+    RunResult r = run({KEY_ECHO, "--keys", script, scratch("keys.png").string(), "unused.dat"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream typed(r.out);
+    for (const auto &c : cases) {
+        std::vector<int> got(c.codes.size(), -1);
+        for (int &code : got)
+            typed >> code;
+        EXPECT_EQ(got, c.codes) << c.word;
+    }
+    EXPECT_TRUE((typed >> std::ws).eof()) << "more keys typed than named: " << r.out;
+}
+
+// The words after `start` up to the next line that starts with `end`.
+std::vector<std::string> words_between(const std::string &text, const std::string &start,
+                                       const std::string &end)
+{
+    std::vector<std::string> words;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line) && line.find(start) == std::string::npos) {
+    }
+    while (std::getline(lines, line) && !line.starts_with(end)) {
+        std::istringstream in(line);
+        for (std::string w; in >> w;)
+            words.push_back(w);
+    }
+    return words;
+}
+
+// The manual page lists the key names that the help text, made from the
+// table, lists: the same names in the same order.
+TEST_F(ShotTest, TheManualPageListsTheKeyNames)
+{
+    RunResult help = run({CURBO_SHOT, "--help"});
+    ASSERT_EQ(help.status, 0) << help.err;
+    const std::vector<std::string> from_help =
+        words_between(help.out, "numele de taste sunt:", "  --");
+    ASSERT_GT(from_help.size(), 20u) << help.out;
+    // the page's key list: the .B lines of the block that .SH KEYS opens
+    std::string page = slurp(MAN_PAGE), list;
+    const size_t keys = page.find("\n.SH KEYS\n");
+    ASSERT_NE(keys, std::string::npos) << "no KEYS section in " << MAN_PAGE;
+    const size_t from = page.find("\n.RS\n", keys), to = page.find("\n.RE\n", from);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << "no key list";
+    std::istringstream block(page.substr(from + 5, to - from - 5));
+    std::vector<std::string> from_page;
+    for (std::string line; std::getline(block, line);) {
+        std::istringstream in(line);
+        std::string request, w;
+        in >> request;
+        EXPECT_EQ(request, ".B") << "in the key list: " << line;
+        while (in >> w)
+            from_page.push_back(w);
+    }
+    EXPECT_EQ(from_page, from_help);
 }
 
 TEST_F(ShotTest, ScreenThatCannotBeWrittenEndsWithTwo)

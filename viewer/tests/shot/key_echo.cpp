@@ -1,0 +1,14 @@
+// curbo-shot's own entry with curbo replaced by a key echo: prints the code
+// of each key it is given, as curbo's key reader folds it, so that a test
+// sees which key each key word types (curbo itself ignores some of them).
+#include <cstdio>
+
+#include "curbo.h"
+
+void watch_off(void) {}
+
+int curbo_main(int, char **)
+{
+    for (;;) /* until the keys run out: curbo-shot then ends */
+        printf("%d\n", x_getch());
+}
