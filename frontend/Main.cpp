@@ -9,6 +9,7 @@
 #include "forms/FloatFormat.h"
 #include "forms/MessageBox.h"
 #include "forms/Spawn.h"
+#include "messages.h"
 
 #include <cerrno>
 #include <cmath>
@@ -341,7 +342,7 @@ void TForm1::FileWatch1Change(TObject *)
         Form2->Memo1->LoadFromFile(FileWatch1->FileName().c_str(), MaxInputFileSize,
                                    MaxInputLineLength);
     } catch (const std::exception &E) {
-        std::fprintf(stderr, "Graph: %s\n", E.what());
+        std::fprintf(stderr, "Graph: %s\n", escaped(E.what()).c_str());
     }
 }
 
@@ -441,7 +442,8 @@ static void FollowResult(TForm1 *Form, bool AfterRun)
         if (AfterRun)
             ErrorBox(Failure);
         else
-            std::fprintf(stderr, "Graph: %s: %s\n", Form->FileWatch2->FileName().c_str(), Failure);
+            std::fprintf(stderr, "Graph: %s: %s\n", escaped(Form->FileWatch2->FileName()).c_str(),
+                         Failure);
         return;
     }
     ShowCurve(Form, true);
