@@ -16,7 +16,7 @@ static void gr_border(void);
 static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr_int_y,
                     TRANSFORM x_transforminv, TRANSFORM y_transforminv, double xmin, double xmax,
                     double ymin, double ymax);
-static double tick_offset(double span, double part, double whole);
+static double tick_value(double from, double to, double part, double whole);
 /* a curve point: its scale coordinates and the pixel it lies on, as offsets
  * from the frame's top-left corner; pulled: its row was moved to just
  * outside the frame */
@@ -50,9 +50,6 @@ static void xcg_colors(void);
 static bool legend_fits(int16_t papers_nb, size_t chars, char names[][sizeof grstrc::name]);
 static int64_t iabs(int64_t a);
 
-/* Window ends are kept within half the double range, so that the extent, the
- * scale and every tick value stay finite. */
-static const double WINDOW_LIMIT = DBL_MAX / 2;
 static const double LN10 = 2.302585092994045684;
 static const int MARKER_SPACING = 50; /* x distance + |y distance|, pixels */
 /* Segments whose ends lie within this many pixels around the frame go to the
@@ -108,17 +105,18 @@ int32_t map_row(const FRAMEMAP *map, double y)
  * (by 1 around zero) and made symmetric in scale coordinates, so that the
  * curve runs through the middle of the frame and the middle tick reads the
  * value itself. An inverted window (a graph without points) is kept: its
- * scale is negative but finite. */
+ * scale is negative but finite. The window may reach the largest doubles;
+ * an extent beyond them is taken in halves. */
 static void map_axis(TRANSFORM t, double zmin, double zmax, int size, double *a0, double *a1,
                      double *scale)
 {
-    zmin = std::fmin(std::fmax(zmin, -WINDOW_LIMIT), WINDOW_LIMIT); /* NaN too */
-    zmax = std::fmin(std::fmax(zmax, -WINDOW_LIMIT), WINDOW_LIMIT);
+    zmin = std::fmin(std::fmax(zmin, -DBL_MAX), DBL_MAX); /* infinities and NaN */
+    zmax = std::fmin(std::fmax(zmax, -DBL_MAX), DBL_MAX);
     *a0 = t(zmin);
     *a1 = t(zmax);
     double extent = *a1 - *a0;
     if (extent != 0 && std::isfinite(size / extent)) {
-        *scale = size / extent;
+        *scale = std::isfinite(extent) ? size / extent : size / (*a1 / 2 - *a0 / 2) / 2;
         return;
     }
 
@@ -130,6 +128,11 @@ static void map_axis(TRANSFORM t, double zmin, double zmax, int size, double *a0
     *a0 = c - half;
     *a1 = c + half;
     *scale = size / (2 * half);
+    /* a value within a tenth of the largest double: the window ends there */
+    if (!std::isfinite(*a1))
+        *a1 = DBL_MAX, *a0 = DBL_MAX - 2 * half;
+    if (!std::isfinite(*a0))
+        *a0 = -DBL_MAX, *a1 = -DBL_MAX + 2 * half;
 }
 
 /* half the width, in scale coordinates, of the widest window centred on
@@ -174,7 +177,7 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
         double xaxa = (double)w / nr_int_x * i + xfmin;
         int col = trunc_pixel(xaxa);
         line(col, yfmax - 4, col, yfmax);
-        double xreal = xmin + tick_offset(xmax - xmin, xaxa - xfmin, w);
+        double xreal = tick_value(xmin, xmax, xaxa - xfmin, w);
         moveto(trunc_pixel(xaxa - 10), yfmax + 10);
         print_double(x_transforminv(xreal), LABEL_DIGITS);
     }
@@ -182,18 +185,26 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
         double yaxa = (double)h / nr_int_y * i + yfmin;
         int row = trunc_pixel(yaxa);
         line(xfmin, row, xfmin + 4, row);
-        double yreal = ymax - tick_offset(ymax - ymin, yaxa - yfmin, h);
+        double yreal = tick_value(ymax, ymin, yaxa - yfmin, h);
         moveto(0, row);
         print_double(y_transforminv(yreal), LABEL_DIGITS);
     }
 }
 
-/* span * part / whole, multiplied first as the labels have always been
- * rounded; divided first only where the product would overflow */
-static double tick_offset(double span, double part, double whole)
+/* from + (to - from) * part / whole, multiplied first as the labels have
+ * always been rounded; divided first only where the product would overflow,
+ * and the span taken in halves where it would itself (a window wider than
+ * the largest double) */
+static double tick_value(double from, double to, double part, double whole)
 {
+    double span = to - from;
+    bool halved = !std::isfinite(span);
+    if (halved)
+        span = to / 2 - from / 2;
     double v = span * part / whole;
-    return std::isfinite(v) ? v : span * (part / whole);
+    if (!std::isfinite(v))
+        v = span * (part / whole);
+    return halved ? from + v + v : from + v;
 }
 
 static int64_t iabs(int64_t a)
