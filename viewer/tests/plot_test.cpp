@@ -841,6 +841,50 @@ TEST_F(PlotPage, WindowsBeyondHalfTheDoubleRangeLookAsTheirTenth)
     }
 }
 
+struct FarCase {
+    const char *what;
+    std::vector<double> xs, ys;
+    double xzmin, xzmax, yzmin, yzmax;
+};
+
+/* Curves drawn whole (x not rising) whose segment crosses the window from
+ * ends far off on both sides: each line is the frame's diagonal, which the
+ * ends fix only to their last bits. */
+TEST_F(PlotPage, SegmentsFromFarEndsCrossAtTheirTrueRows)
+{
+    const double p60 = 0x1p60, p70 = 0x1p70, p80 = 0x1p80, p82 = 0x1p82;
+    const FarCase cases[] = {
+        {"ends at 1e18", {-1e18, 1e18, 0}, {-1e18, 1e18, 0.5}, -1, 1, -1, 1},
+        {"ends 2^70 and 2^80 off", {p70, -p80}, {p70, -p80}, -1, 1, -1, 1},
+        {"slope a quarter", {p82, -p80}, {p80, -0x1p78}, -4, 4, -1, 1},
+        {"window at 1000", {p70, -p70}, {p70, -p70}, 1000, 1002, 1000, 1002},
+        {"steep", {p60, -p60}, {p80, -p80}, -0x1p-20, 0x1p-20, -1, 1},
+        {"ends at the largest double",
+         {DBL_MAX, -DBL_MAX},
+         {DBL_MAX, -DBL_MAX},
+         -1e-300,
+         1e-300,
+         -1e-300,
+         1e-300},
+        {"half the largest double high",
+         {DBL_MAX, -DBL_MAX},
+         {DBL_MAX / 2, -DBL_MAX / 2},
+         -2e-300,
+         2e-300,
+         -1e-300,
+         1e-300},
+    };
+    for (const auto &c : cases) {
+        set_points(0, c.xs, c.ys);
+        papers[0].xzmin = c.xzmin;
+        papers[0].xzmax = c.xzmax;
+        papers[0].yzmin = c.yzmin;
+        papers[0].yzmax = c.yzmax;
+        full_page(1, 0);
+        expect_diagonal(c.what);
+    }
+}
+
 TEST_F(PlotPage, NonFiniteValuesAndWindowEnds)
 {
     /* a file value beyond the double range reads as infinity: the window
