@@ -23,9 +23,7 @@
 #include "backend.h"
 #include "gfx.h"
 #include "sdl_keys.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xproto.h>
+#include "sdl_x11.h"
 
 static SDL_Window *window;
 static SDL_Renderer *renderer;
@@ -187,30 +185,6 @@ static bool driver_shows_window(void)
     return true;
 }
 
-/* SDL wakes its own event wait by sending its window a message over a
- * second X connection. When the key that ends the program is the one that
- * woke it, the window can be destroyed before the server takes that
- * message; the server then answers BadWindow, and Xlib's default handler
- * would end the program with status 1 while it closes. That one error is
- * harmless and is dropped; every other goes to the handler there was. */
-static XErrorHandler xlib_handler;
-
-static int drop_stale_wakeup(Display *display, XErrorEvent *error)
-{
-    if (error->error_code == BadWindow && error->request_code == X_SendEvent)
-        return 0;
-    return xlib_handler ? xlib_handler(display, error) : 0;
-}
-
-/* before SDL_Init: SDL puts its own handler in front and, as it quits,
- * back the one it found, which is still there when its second connection
- * closes and the error arrives */
-static void x11_errors(void)
-{
-    if (xlib_handler == nullptr)
-        xlib_handler = XSetErrorHandler(drop_stale_wakeup);
-}
-
 static void wait_event(SDL_Event *e)
 {
     if (!SDL_WaitEvent(e))
@@ -232,9 +206,13 @@ int backend_open(void)
         return grOk;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     no_compose_table();
-    x11_errors();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    x11_errors_guard();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        x11_errors_unguard();
         return grNotDetected;
+    }
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0)
+        x11_errors_unguard();
     if (!driver_shows_window()) {
         SDL_Quit();
         return grNotDetected;
