@@ -17,6 +17,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -185,6 +186,24 @@ static bool driver_shows_window(void)
     return true;
 }
 
+/* Without a runtime folder (and no socket of its own) the Wayland client
+ * library cannot reach a compositor, and says so on stderr as SDL tries
+ * it: a user without a display would read more than curbo's own line. SDL
+ * is then asked for its other drivers, in its own order; a driver the user
+ * names is still taken as named. */
+static void leave_out_unreachable_wayland(void)
+{
+    const char *runtime = SDL_getenv("XDG_RUNTIME_DIR"), *socket = SDL_getenv("WAYLAND_DISPLAY");
+    if ((runtime != nullptr && runtime[0] == '/') || (socket != nullptr && socket[0] == '/') ||
+        SDL_getenv("WAYLAND_SOCKET") != nullptr)
+        return;
+    std::string others;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); i++)
+        if (SDL_strcasecmp(SDL_GetVideoDriver(i), "wayland") != 0)
+            others += (others.empty() ? "" : ",") + std::string(SDL_GetVideoDriver(i));
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+}
+
 static void wait_event(SDL_Event *e)
 {
     if (!SDL_WaitEvent(e))
@@ -206,6 +225,7 @@ int backend_open(void)
         return grOk;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     no_compose_table();
+    leave_out_unreachable_wayland();
     x11_errors_guard();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         x11_errors_unguard();
