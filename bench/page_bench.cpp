@@ -1,7 +1,8 @@
 /* A curbo page on the headless screen: five papers of 400 points with
  * markers, axes and legend as the main loop draws them after an axis
  * change (screen and marker table cleared, every curve plotted), and the
- * redraw after a page switch (frame, axes and legend over the curves). */
+ * redraw after a page switch (frame, axes and legend over the curves), and
+ * the page zoomed far into curves whose segments all cross the window. */
 #include <cmath>
 #include <cstdio>
 
@@ -57,6 +58,27 @@ static void BM_redraw_without_curves(benchmark::State &state)
     }
 }
 BENCHMARK(BM_redraw_without_curves)->Unit(benchmark::kMicrosecond);
+
+/* Five papers zoomed into a window 2 wide that every segment crosses from
+ * ends 1e18 away on either side: each is cut where the true line meets the
+ * frame, from sums kept exact. */
+static void BM_full_page_far_segments(benchmark::State &state)
+{
+    five_papers();
+    for (int p = 0; p < MAXGRAPHS; p++)
+        for (int k = 0; k < MAXPOINTS; k++) {
+            graphs[p].x[k] = k % 2 ? 1e18 : -1e18;
+            graphs[p].y[k] = graphs[p].x[k] * (p + 1) / 8;
+            papers[p].xzmin = papers[p].yzmin = -1;
+            papers[p].xzmax = papers[p].yzmax = 1;
+        }
+    for (auto _ : state) {
+        regen_flag = 1;
+        gr_clear();
+        gr_doit(MAXGRAPHS, 0);
+    }
+}
+BENCHMARK(BM_full_page_far_segments)->Unit(benchmark::kMicrosecond);
 
 /* the clear that precedes every full page, for reading the figure above */
 static void BM_clear_only(benchmark::State &state)

@@ -24,8 +24,8 @@ int16_t xfmin, xfmax, yfmin, yfmax;
 static int16_t nrg;
 static int16_t papers_nb;
 
-/* more ticks than this cannot be told apart on the frame's 534 columns */
-#define MAX_INTERVALS 100
+/* the largest count the dialog's two-character field shows whole */
+#define MAX_INTERVALS 99
 
 static ITEM main_items[] = {
     {'C', gr_cursor},

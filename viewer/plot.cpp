@@ -16,7 +16,7 @@ static void gr_border(void);
 static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr_int_y,
                     TRANSFORM x_transforminv, TRANSFORM y_transforminv, double xmin, double xmax,
                     double ymin, double ymax);
-static double tick_offset(double span, double part, double whole);
+static double tick_value(double from, double to, double part, double whole);
 /* a curve point: its scale coordinates and the pixel it lies on, as offsets
  * from the frame's top-left corner; pulled: its row was moved to just
  * outside the frame */
@@ -27,10 +27,19 @@ typedef struct {
 } CPOINT;
 
 /* pixel offsets in long double, whose range no offset of finite doubles
- * leaves */
+ * leaves; cut: moved onto the edge of the box around the frame */
 typedef struct {
     long double u, v;
+    bool cut;
 } LPOINT;
+
+/* An exact sum of long doubles, kept as parts that do not overlap, the
+ * smallest first: room for crossing_row's sum, of two ends, each a product
+ * of two-part factors, each of its four products two parts. */
+typedef struct {
+    long double part[2 * 4 * 2];
+    int n;
+} XSUM;
 
 static double scale_coord(TRANSFORM t, double v);
 static double pixel_offset(double s, double s0, double scale);
@@ -39,10 +48,19 @@ static int64_t trunc_offset(double v);
 static CPOINT curve_point(const FRAMEMAP *map, double x, double y);
 static bool near_frame(const CPOINT *p);
 static LPOINT exact_offsets(const FRAMEMAP *map, const CPOINT *p);
-static int outcode(LPOINT p);
-static bool cut_near(LPOINT a, LPOINT b, LPOINT *p, LPOINT *q);
-static bool cut_segment(LPOINT a, LPOINT b, LPOINT *p, LPOINT *q);
-static void pixel_of(LPOINT p, LPOINT at, const CPOINT *end, int *x, int *y);
+static void two_sum(long double a, long double b, long double *s, long double *e);
+static void split(long double a, long double *hi, long double *lo);
+static void xsum_add(XSUM *x, long double a);
+static void xsum_add_product(XSUM *x, long double a, long double b);
+static long double xsum_value(const XSUM *x);
+static long double crossing_row(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b,
+                                long double at);
+static LPOINT cut_columns(const FRAMEMAP *map, const CPOINT *p, const CPOINT *q, long double lo,
+                          long double hi);
+static void cut_rows(LPOINT *p, LPOINT q);
+static bool cut_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b, LPOINT *p,
+                        LPOINT *q);
+static void pixel_of(LPOINT p, const CPOINT *end, int *x, int *y);
 static void plot_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b);
 static void curve_marker(const CPOINT *p, const paperstrc *paper, CPOINT *last);
 static void gr_plot(int16_t thispaper);
@@ -50,16 +68,15 @@ static void xcg_colors(void);
 static bool legend_fits(int16_t papers_nb, size_t chars, char names[][sizeof grstrc::name]);
 static int64_t iabs(int64_t a);
 
-/* Window ends are kept within half the double range, so that the extent, the
- * scale and every tick value stay finite. */
-static const double WINDOW_LIMIT = DBL_MAX / 2;
 static const double LN10 = 2.302585092994045684;
 static const int MARKER_SPACING = 50; /* x distance + |y distance|, pixels */
 /* Segments whose ends lie within this many pixels around the frame go to the
  * layer as they are; longer ones are cut to that box first. */
 static const int64_t NEAR_MARGIN = 1 << 24;
-/* ends nearer than this are cut directly: long double keeps 2^-23 pixels */
-static const long double CUT_EXACT = 0x1p40L;
+/* rows up to this give a frame crossing true to 2^-13 pixels in long double */
+static const long double ROW_EXACT = 0x1p48L;
+/* splits a long double into two halves whose products it holds exactly */
+static const long double SPLITTER = (long double)(1ULL << ((LDBL_MANT_DIG + 1) / 2)) + 1;
 static const int16_t LABEL_DIGITS = 3;
 static const int MENU_BAR_ROWS = 25;      /* the menu bars' strip at the bottom */
 static const size_t LEGEND_MIN_CHARS = 4; /* "..." and the last character */
@@ -108,17 +125,18 @@ int32_t map_row(const FRAMEMAP *map, double y)
  * (by 1 around zero) and made symmetric in scale coordinates, so that the
  * curve runs through the middle of the frame and the middle tick reads the
  * value itself. An inverted window (a graph without points) is kept: its
- * scale is negative but finite. */
+ * scale is negative but finite. The window may reach the largest doubles;
+ * an extent beyond them is taken in halves. */
 static void map_axis(TRANSFORM t, double zmin, double zmax, int size, double *a0, double *a1,
                      double *scale)
 {
-    zmin = std::fmin(std::fmax(zmin, -WINDOW_LIMIT), WINDOW_LIMIT); /* NaN too */
-    zmax = std::fmin(std::fmax(zmax, -WINDOW_LIMIT), WINDOW_LIMIT);
+    zmin = std::fmin(std::fmax(zmin, -DBL_MAX), DBL_MAX); /* infinities and NaN */
+    zmax = std::fmin(std::fmax(zmax, -DBL_MAX), DBL_MAX);
     *a0 = t(zmin);
     *a1 = t(zmax);
     double extent = *a1 - *a0;
     if (extent != 0 && std::isfinite(size / extent)) {
-        *scale = size / extent;
+        *scale = std::isfinite(extent) ? size / extent : size / (*a1 / 2 - *a0 / 2) / 2;
         return;
     }
 
@@ -130,6 +148,11 @@ static void map_axis(TRANSFORM t, double zmin, double zmax, int size, double *a0
     *a0 = c - half;
     *a1 = c + half;
     *scale = size / (2 * half);
+    /* a value within a tenth of the largest double: the window ends there */
+    if (!std::isfinite(*a1))
+        *a1 = DBL_MAX, *a0 = DBL_MAX - 2 * half;
+    if (!std::isfinite(*a0))
+        *a0 = -DBL_MAX, *a1 = -DBL_MAX + 2 * half;
 }
 
 /* half the width, in scale coordinates, of the widest window centred on
@@ -174,7 +197,7 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
         double xaxa = (double)w / nr_int_x * i + xfmin;
         int col = trunc_pixel(xaxa);
         line(col, yfmax - 4, col, yfmax);
-        double xreal = xmin + tick_offset(xmax - xmin, xaxa - xfmin, w);
+        double xreal = tick_value(xmin, xmax, xaxa - xfmin, w);
         moveto(trunc_pixel(xaxa - 10), yfmax + 10);
         print_double(x_transforminv(xreal), LABEL_DIGITS);
     }
@@ -182,18 +205,26 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
         double yaxa = (double)h / nr_int_y * i + yfmin;
         int row = trunc_pixel(yaxa);
         line(xfmin, row, xfmin + 4, row);
-        double yreal = ymax - tick_offset(ymax - ymin, yaxa - yfmin, h);
+        double yreal = tick_value(ymax, ymin, yaxa - yfmin, h);
         moveto(0, row);
         print_double(y_transforminv(yreal), LABEL_DIGITS);
     }
 }
 
-/* span * part / whole, multiplied first as the labels have always been
- * rounded; divided first only where the product would overflow */
-static double tick_offset(double span, double part, double whole)
+/* from + (to - from) * part / whole, multiplied first as the labels have
+ * always been rounded; divided first only where the product would overflow,
+ * and the span taken in halves where it would itself (a window wider than
+ * the largest double) */
+static double tick_value(double from, double to, double part, double whole)
 {
+    double span = to - from;
+    bool halved = !std::isfinite(span);
+    if (halved)
+        span = to / 2 - from / 2;
     double v = span * part / whole;
-    return std::isfinite(v) ? v : span * (part / whole);
+    if (!std::isfinite(v))
+        v = span * (part / whole);
+    return halved ? from + v + v : from + v;
 }
 
 static int64_t iabs(int64_t a)
@@ -263,90 +294,154 @@ static CPOINT curve_point(const FRAMEMAP *map, double x, double y)
     return p;
 }
 
-static LPOINT exact_offsets(const FRAMEMAP *map, const CPOINT *p)
-{
-    long double v =
-        p->pulled ? p->row : (yfmax - yfmin) - ((long double)p->sy - map->y0) * map->dyz;
-    return LPOINT{((long double)p->sx - map->x0) * map->dxz, v};
-}
-
 static bool near_frame(const CPOINT *p)
 {
     return p->col >= -NEAR_MARGIN && p->col <= xfmax - xfmin + NEAR_MARGIN &&
            p->row >= -NEAR_MARGIN && p->row <= yfmax - yfmin + NEAR_MARGIN;
 }
 
-static int outcode(LPOINT p)
+/* the offsets of a curve point, its row exact where it was pulled */
+static LPOINT exact_offsets(const FRAMEMAP *map, const CPOINT *p)
 {
-    long double m = NEAR_MARGIN;
-    return (p.u < -m) | (p.u > xfmax - xfmin + m) << 1 | (p.v < -m) << 2 |
-           (p.v > yfmax - yfmin + m) << 3;
+    long double v =
+        p->pulled ? p->row : (yfmax - yfmin) - ((long double)p->sy - map->y0) * map->dyz;
+    return LPOINT{((long double)p->sx - map->x0) * map->dxz, v, false};
 }
 
-/* Liang-Barsky against the box around the frame, for a segment whose end a
- * lies near it: both cut points are measured from a, so they are exact to
- * far below a pixel however far off b lies. */
-static bool cut_near(LPOINT a, LPOINT b, LPOINT *p, LPOINT *q)
+/* a + b as the rounded sum and its exact error */
+static void two_sum(long double a, long double b, long double *s, long double *e)
 {
-    const long double m = NEAR_MARGIN;
-    const long double lo[2] = {-m, -m}, hi[2] = {xfmax - xfmin + m, yfmax - yfmin + m};
-    const long double from[2] = {a.u, a.v}, d[2] = {b.u - a.u, b.v - a.v};
-    long double t0 = 0, t1 = 1;
+    *s = a + b;
+    long double bv = *s - a;
+    *e = (a - (*s - bv)) + (b - bv);
+}
 
-    for (int k = 0; k < 2; k++) {
-        if (d[k] == 0) {
-            if (from[k] < lo[k] || from[k] > hi[k])
-                return false;
-            continue;
+/* a added to the exact sum x: its parts stay in rising magnitude without
+ * overlapping, so each part is one rounding error of the next */
+static void xsum_add(XSUM *x, long double a)
+{
+    int k = 0;
+    for (int i = 0; i < x->n; i++) {
+        long double e;
+        two_sum(a, x->part[i], &a, &e);
+        if (e != 0)
+            x->part[k++] = e;
+    }
+    if (a != 0)
+        x->part[k++] = a;
+    x->n = k;
+}
+
+/* a as a high and a low half of its digits (Veltkamp) */
+static void split(long double a, long double *hi, long double *lo)
+{
+    long double c = SPLITTER * a;
+    *hi = c - (c - a);
+    *lo = a - *hi;
+}
+
+/* a * b added exactly: the product and its rounding error, found from the
+ * halves' products (Dekker) */
+static void xsum_add_product(XSUM *x, long double a, long double b)
+{
+    long double p = a * b, ah, al, bh, bl;
+    split(a, &ah, &al);
+    split(b, &bh, &bl);
+    xsum_add(x, ((ah * bh - p) + ah * bl + al * bh) + al * bl);
+    xsum_add(x, p);
+}
+
+/* the sum rounded, the smaller parts first */
+static long double xsum_value(const XSUM *x)
+{
+    long double v = 0;
+    for (int i = 0; i < x->n; i++)
+        v += x->part[i];
+    return v;
+}
+
+/* The row where the line through a and b meets the scale coordinate x = at,
+ * which lies between theirs: (row_a (bx - at) + row_b (at - ax)) / (bx - ax).
+ * Rounded as it stands it is off by about 2^-62 of the larger row: true to a
+ * fraction of a pixel while both rows are below ROW_EXACT, or where one is a
+ * pulled point's (the other's share is then no larger than the result).
+ * Otherwise the rows' parts in scale units, y - y0, are weighted and summed
+ * exactly, so that the sum keeps the few pixels it comes to however far
+ * off both ends lie, and only the division rounds it. */
+static long double crossing_row(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b,
+                                long double at)
+{
+    long double wa[2], wb[2], d, e;
+    two_sum(b->sx, -at, &wa[0], &wa[1]);
+    two_sum(at, -a->sx, &wb[0], &wb[1]);
+    two_sum(b->sx, -a->sx, &d, &e);
+    long double ra = exact_offsets(map, a).v, rb = exact_offsets(map, b).v;
+    if (a->pulled || b->pulled || fabsl(ra) + fabsl(rb) < ROW_EXACT)
+        return (ra * (wa[0] + wa[1]) + rb * (wb[0] + wb[1])) / (d + e);
+
+    XSUM num = {{}, 0};
+    long double ya[2], yb[2];
+    two_sum(a->sy, -map->y0, &ya[0], &ya[1]);
+    two_sum(b->sy, -map->y0, &yb[0], &yb[1]);
+    for (int i = 0; i < 2; i++)
+        for (int j = 0; j < 2; j++) {
+            xsum_add_product(&num, ya[i], wa[j]);
+            xsum_add_product(&num, yb[i], wb[j]);
         }
-        long double ta = (lo[k] - from[k]) / d[k], tb = (hi[k] - from[k]) / d[k];
-        if (ta > tb)
-            std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-    }
-    if (t0 > t1)
-        return false;
-    *p = t0 == 0 ? a : LPOINT{a.u + t0 * d[0], a.v + t0 * d[1]};
-    *q = t1 == 1 ? b : LPOINT{a.u + t1 * d[0], a.v + t1 * d[1]};
-    return true;
+    return (yfmax - yfmin) - xsum_value(&num) / (d + e) * map->dyz;
 }
 
-/* The part of a - b that lies in the box around the frame, false if none.
- * Ends far out on both sides are brought in by halving: a midpoint is as
- * exact as the ends, so the cut stays true where a direct one would round
- * away every pixel. */
-static bool cut_segment(LPOINT a, LPOINT b, LPOINT *p, LPOINT *q)
+/* End p of a segment towards q, cut to the columns lo .. hi of the box
+ * around the frame (scale coordinates) where it lies beyond them. */
+static LPOINT cut_columns(const FRAMEMAP *map, const CPOINT *p, const CPOINT *q, long double lo,
+                          long double hi)
 {
-    int ca = outcode(a), cb = outcode(b);
-    if ((ca | cb) == 0) {
-        *p = a;
-        *q = b;
-        return true;
-    }
-    if (ca & cb)
+    if (p->sx >= lo && p->sx <= hi)
+        return exact_offsets(map, p);
+    long double at = p->sx < lo ? lo : hi;
+    return LPOINT{(at - map->x0) * map->dxz, crossing_row(map, p, q, at), true};
+}
+
+/* End p towards q, both within the box's columns, cut to its rows: the
+ * stretch is no wider than the box, so the column found is as exact as
+ * the rows are, however far off they lie. */
+static void cut_rows(LPOINT *p, LPOINT q)
+{
+    const long double top = -NEAR_MARGIN, bottom = yfmax - yfmin + NEAR_MARGIN;
+    if (p->v >= top && p->v <= bottom)
+        return;
+    long double edge = p->v < top ? top : bottom;
+    p->u += (edge - p->v) / (q.v - p->v) * (q.u - p->u);
+    p->v = edge;
+    p->cut = true;
+}
+
+/* The part of a - b inside the box around the frame, false if none: first
+ * cut to the box's columns where the ends are exact, then to its rows. */
+static bool cut_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b, LPOINT *p, LPOINT *q)
+{
+    long double lo = map->x0 + (long double)-NEAR_MARGIN / map->dxz;
+    long double hi = map->x0 + (long double)(xfmax - xfmin + NEAR_MARGIN) / map->dxz;
+    if (lo > hi)
+        std::swap(lo, hi); /* an inverted window */
+    if ((a->sx < lo && b->sx < lo) || (a->sx > hi && b->sx > hi))
         return false;
-    if (fabsl(a.u) + fabsl(a.v) < CUT_EXACT)
-        return cut_near(a, b, p, q);
-    if (fabsl(b.u) + fabsl(b.v) < CUT_EXACT)
-        return cut_near(b, a, q, p);
-    LPOINT m = {a.u / 2 + b.u / 2, a.v / 2 + b.v / 2};
-    if ((m.u == a.u && m.v == a.v) || (m.u == b.u && m.v == b.v))
+    *p = cut_columns(map, a, b, lo, hi);
+    *q = cut_columns(map, b, a, lo, hi);
+    const long double top = -NEAR_MARGIN, bottom = yfmax - yfmin + NEAR_MARGIN;
+    if ((p->v < top && q->v < top) || (p->v > bottom && q->v > bottom))
         return false;
-    LPOINT p1, q1, p2, q2;
-    bool first = cut_segment(a, m, &p1, &q1), second = cut_segment(m, b, &p2, &q2);
-    *p = first ? p1 : p2;
-    *q = second ? q2 : q1;
-    return first || second;
+    cut_rows(p, *q);
+    cut_rows(q, *p);
+    return true;
 }
 
 /* an end of a cut segment as a pixel: the curve point's own where the cut
  * left it in place, so that the segments of a curve meet */
-static void pixel_of(LPOINT p, LPOINT at, const CPOINT *end, int *x, int *y)
+static void pixel_of(LPOINT p, const CPOINT *end, int *x, int *y)
 {
-    bool same = p.u == at.u && p.v == at.v;
-    *x = same ? (int)end->col : (int)truncl(p.u);
-    *y = same ? (int)end->row : (int)truncl(p.v);
+    *x = p.cut ? (int)truncl(p.u) : (int)end->col;
+    *y = p.cut ? (int)truncl(p.v) : (int)end->row;
 }
 
 /* One segment of a curve, in the frame's viewport. Ends near the frame go to
@@ -359,12 +454,12 @@ static void plot_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b)
         lineto((int)b->col, (int)b->row);
         return;
     }
-    LPOINT la = exact_offsets(map, a), lb = exact_offsets(map, b), p, q;
-    if (!cut_segment(la, lb, &p, &q))
+    LPOINT p, q;
+    if (!cut_segment(map, a, b, &p, &q))
         return;
     int x0, y0, x1, y1;
-    pixel_of(p, la, a, &x0, &y0);
-    pixel_of(q, lb, b, &x1, &y1);
+    pixel_of(p, a, &x0, &y0);
+    pixel_of(q, b, &x1, &y1);
     moveto(x0, y0);
     lineto(x1, y1);
 }

@@ -110,46 +110,49 @@ static void fill_rect(rect r, rect c, int color)
 
 /* A line is the set of pixels at step i = 0..da along its major axis, with
  * the minor offset round(i * dm / da); ties go to the smaller screen
- * coordinate, so a line and its reverse cover the same pixels. The steps
- * that land inside the clip rectangle are found by solving for i, so only
- * the visible part is ever stepped. */
+ * coordinate, so a line and its reverse cover the same pixels. */
+struct line_steps {
+    i64 a0, m0; /* the start, along the major and the minor axis */
+    i64 da, dm; /* the lengths, >= 0 */
+    int sa, sm; /* the directions, +1 or -1 */
+    i64 bias;   /* 1 where the minor axis runs forward: ties stay behind */
+};
+
+/* The steps i0..i1 whose pixels land inside the clip rectangle, given along
+ * the major axis (amin..amax) and the minor one (mmin..mmax); false if
+ * none. They are solved for i, so that only the visible part is ever
+ * stepped. */
+static bool visible_steps(const line_steps &l, i64 amin, i64 amax, i64 mmin, i64 mmax, i64 *i0,
+                          i64 *i1)
+{
+    *i0 = std::max<i64>(l.sa > 0 ? amin - l.a0 : l.a0 - amax, 0);
+    *i1 = std::min(l.sa > 0 ? amax - l.a0 : l.a0 - amin, l.da);
+    const i64 lo = l.sm > 0 ? mmin - l.m0 : l.m0 - mmax;
+    const i64 hi = l.sm > 0 ? mmax - l.m0 : l.m0 - mmin;
+    /* every offset inside (0 to dm): the solving, wide divisions and the
+     * most of a short line's cost, is left out */
+    if (lo > 0 || hi < l.dm) {
+        if (l.dm == 0)
+            return false;
+        /* offset(i) >= lo and offset(i) <= hi, solved for i */
+        *i0 = std::max(*i0, ceil_div((i128)2 * l.da * lo - l.da + l.bias, (i128)2 * l.dm));
+        *i1 =
+            std::min(*i1, floor_div((i128)2 * l.da * (hi + 1) - l.da + l.bias - 1, (i128)2 * l.dm));
+    }
+    return *i0 <= *i1;
+}
+
 static void draw_line(i64 ax, i64 ay, i64 bx, i64 by)
 {
     const rect c = clip_rect();
     const bool x_major = (bx > ax ? bx - ax : ax - bx) >= (by > ay ? by - ay : ay - by);
     const i64 a0 = x_major ? ax : ay, a1 = x_major ? bx : by;
     const i64 m0 = x_major ? ay : ax, m1 = x_major ? by : bx;
-    const i64 amin = x_major ? c.x0 : c.y0, amax = x_major ? c.x1 : c.y1;
-    const i64 mmin = x_major ? c.y0 : c.x0, mmax = x_major ? c.y1 : c.x1;
     const int sa = a1 >= a0 ? 1 : -1, sm = m1 >= m0 ? 1 : -1;
-    const i64 da = (a1 - a0) * sa, dm = (m1 - m0) * sm;
-    const i64 bias = sm > 0 ? 1 : 0;
-
-    i64 i0 = sa > 0 ? amin - a0 : a0 - amax;
-    i64 i1 = sa > 0 ? amax - a0 : a0 - amin;
-    if (i0 < 0)
-        i0 = 0;
-    if (i1 > da)
-        i1 = da;
-    const i64 lo = sm > 0 ? mmin - m0 : m0 - mmax;
-    const i64 hi = sm > 0 ? mmax - m0 : m0 - mmin;
-    /* both ends inside: every step is, as the rectangle is convex, and the
-     * solving (wide divisions, the most of a short line's cost) is left out */
-    const bool inside = ax >= c.x0 && ax <= c.x1 && bx >= c.x0 && bx <= c.x1 && ay >= c.y0 &&
-                        ay <= c.y1 && by >= c.y0 && by <= c.y1;
-    if (!inside && dm == 0) {
-        if (lo > 0 || hi < 0)
-            return;
-    } else if (!inside) {
-        /* offset(i) >= lo and offset(i) <= hi, solved for i */
-        const i64 from = ceil_div((i128)2 * da * lo - da + bias, (i128)2 * dm);
-        const i64 to = floor_div((i128)2 * da * (hi + 1) - da + bias - 1, (i128)2 * dm);
-        if (from > i0)
-            i0 = from;
-        if (to < i1)
-            i1 = to;
-    }
-    if (i0 > i1)
+    const i64 da = (a1 - a0) * sa, dm = (m1 - m0) * sm, bias = sm > 0 ? 1 : 0;
+    i64 i0, i1;
+    if (!visible_steps({a0, m0, da, dm, sa, sm, bias}, x_major ? c.x0 : c.y0, x_major ? c.x1 : c.y1,
+                       x_major ? c.y0 : c.x0, x_major ? c.y1 : c.x1, &i0, &i1))
         return;
 
     i64 off = 0, rem = 0;

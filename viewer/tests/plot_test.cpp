@@ -787,9 +787,108 @@ TEST_F(PlotPage, LinesThroughTheEndsOfTheDoubleRangeKeepTheirDirection)
     }
 }
 
+struct WideCase {
+    const char *what;
+    std::vector<double> values; /* x and y alike */
+    std::vector<Label> labels;
+};
+
+TEST_F(PlotPage, WindowsBeyondHalfTheDoubleRangeLookAsTheirTenth)
+{
+    const WideCase cases[] = {
+        {"up to 1.2e308",
+         {0, 6e307, 1.2e308},
+         {{70, 419, "0"},
+          {203, 419, "3e+307"},
+          {336, 419, "6e+307"},
+          {469, 419, "9e+307"},
+          {603, 419, "1.2e+308"},
+          {0, 10, "1.2e+308"},
+          {0, 209, "6e+307"},
+          {0, 409, "0"}}},
+        {"wider than the largest double",
+         {-1e308, 0, 1.6e308},
+         {{70, 419, "-1e+308"},
+          {203, 419, "-3.5e+307"},
+          {336, 419, "3e+307"},
+          {469, 419, "9.5e+307"},
+          {603, 419, "1.6e+308"},
+          {0, 10, "1.6e+308"},
+          {0, 409, "-1e+308"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> tenth;
+        for (double v : c.values)
+            tenth.push_back(v / 10);
+        set_points(0, tenth, tenth);
+        fit_window(0);
+        full_page(1, 0);
+        Snapshot want;
+
+        set_points(0, c.values, c.values);
+        fit_window(0);
+        FRAMEMAP map;
+        frame_map(&papers[0], &map);
+        for (double v : c.values) {
+            int col = map_column(&map, v), row = map_row(&map, v);
+            EXPECT_TRUE(col >= 0 && col <= 533 && row >= 0 && row <= 399)
+                << v << " at column " << col << ", row " << row;
+        }
+        full_page(1, 0);
+        EXPECT_EQ(box_diff(want, 80, 0, 639, 409), "") << "frame, ticks and curve";
+        expect_labels(c.labels);
+    }
+}
+
+struct FarCase {
+    const char *what;
+    std::vector<double> xs, ys;
+    double xzmin, xzmax, yzmin, yzmax;
+};
+
+/* Curves drawn whole (x not rising) whose segment crosses the window from
+ * ends far off on both sides: each line is the frame's diagonal, which the
+ * ends fix only to their last bits. */
+TEST_F(PlotPage, SegmentsFromFarEndsCrossAtTheirTrueRows)
+{
+    const double p60 = 0x1p60, p70 = 0x1p70, p80 = 0x1p80, p82 = 0x1p82;
+    const FarCase cases[] = {
+        {"ends at 1e18", {-1e18, 1e18, 0}, {-1e18, 1e18, 0.5}, -1, 1, -1, 1},
+        {"ends 2^70 and 2^80 off", {p70, -p80}, {p70, -p80}, -1, 1, -1, 1},
+        {"slope a quarter", {p82, -p80}, {p80, -0x1p78}, -4, 4, -1, 1},
+        {"window at 1000", {p70, -p70}, {p70, -p70}, 1000, 1002, 1000, 1002},
+        {"steep", {p60, -p60}, {p80, -p80}, -0x1p-20, 0x1p-20, -1, 1},
+        {"ends at the largest double",
+         {DBL_MAX, -DBL_MAX},
+         {DBL_MAX, -DBL_MAX},
+         -1e-300,
+         1e-300,
+         -1e-300,
+         1e-300},
+        {"half the largest double high",
+         {DBL_MAX, -DBL_MAX},
+         {DBL_MAX / 2, -DBL_MAX / 2},
+         -2e-300,
+         2e-300,
+         -1e-300,
+         1e-300},
+    };
+    for (const auto &c : cases) {
+        set_points(0, c.xs, c.ys);
+        papers[0].xzmin = c.xzmin;
+        papers[0].xzmax = c.xzmax;
+        papers[0].yzmin = c.yzmin;
+        papers[0].yzmax = c.yzmax;
+        full_page(1, 0);
+        expect_diagonal(c.what);
+    }
+}
+
 TEST_F(PlotPage, NonFiniteValuesAndWindowEnds)
 {
-    /* a file value beyond the double range reads as infinity */
+    /* a file value beyond the double range reads as infinity: the window
+     * ends at the largest double */
     set_points(0, {0, 1, 2, HUGE_VAL}, {1, -HUGE_VAL, 3, 4});
     fit_window(0);
     for (bool log : {false, true}) {
@@ -799,8 +898,8 @@ TEST_F(PlotPage, NonFiniteValuesAndWindowEnds)
         full_page(1, 0);
         EXPECT_EQ(regen_flag, 1);
         Snapshot shot;
-        EXPECT_EQ(text_diff(shot, 603, 419, "8.99e+307"), "");
-        EXPECT_EQ(text_diff(shot, 0, 409, "-8.99e+307", WHITE, BLACK, 0), "");
+        EXPECT_EQ(text_diff(shot, 603, 419, "1.8e+308"), "");
+        EXPECT_EQ(text_diff(shot, 0, 409, "-1.8e+308", WHITE, BLACK, 0), "");
     }
     papers[0].xzmin = NAN;
     papers[0].yzmax = NAN;

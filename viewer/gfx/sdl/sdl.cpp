@@ -17,15 +17,14 @@
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
 #include "backend.h"
 #include "gfx.h"
 #include "sdl_keys.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xproto.h>
+#include "sdl_x11.h"
 
 static SDL_Window *window;
 static SDL_Renderer *renderer;
@@ -187,28 +186,22 @@ static bool driver_shows_window(void)
     return true;
 }
 
-/* SDL wakes its own event wait by sending its window a message over a
- * second X connection. When the key that ends the program is the one that
- * woke it, the window can be destroyed before the server takes that
- * message; the server then answers BadWindow, and Xlib's default handler
- * would end the program with status 1 while it closes. That one error is
- * harmless and is dropped; every other goes to the handler there was. */
-static XErrorHandler xlib_handler;
-
-static int drop_stale_wakeup(Display *display, XErrorEvent *error)
+/* Without a runtime folder (and no socket of its own) the Wayland client
+ * library cannot reach a compositor, and says so on stderr as SDL tries
+ * it: a user without a display would read more than curbo's own line. SDL
+ * is then asked for its other drivers, in its own order; a driver the user
+ * names is still taken as named. */
+static void leave_out_unreachable_wayland(void)
 {
-    if (error->error_code == BadWindow && error->request_code == X_SendEvent)
-        return 0;
-    return xlib_handler ? xlib_handler(display, error) : 0;
-}
-
-/* before SDL_Init: SDL puts its own handler in front and, as it quits,
- * back the one it found, which is still there when its second connection
- * closes and the error arrives */
-static void x11_errors(void)
-{
-    if (xlib_handler == nullptr)
-        xlib_handler = XSetErrorHandler(drop_stale_wakeup);
+    const char *runtime = SDL_getenv("XDG_RUNTIME_DIR"), *socket = SDL_getenv("WAYLAND_DISPLAY");
+    if ((runtime != nullptr && runtime[0] == '/') || (socket != nullptr && socket[0] == '/') ||
+        SDL_getenv("WAYLAND_SOCKET") != nullptr)
+        return;
+    std::string others;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); i++)
+        if (SDL_strcasecmp(SDL_GetVideoDriver(i), "wayland") != 0)
+            others += (others.empty() ? "" : ",") + std::string(SDL_GetVideoDriver(i));
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
 }
 
 static void wait_event(SDL_Event *e)
@@ -232,9 +225,14 @@ int backend_open(void)
         return grOk;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     no_compose_table();
-    x11_errors();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    leave_out_unreachable_wayland();
+    x11_errors_guard();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        x11_errors_unguard();
         return grNotDetected;
+    }
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0)
+        x11_errors_unguard();
     if (!driver_shows_window()) {
         SDL_Quit();
         return grNotDetected;

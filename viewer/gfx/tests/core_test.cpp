@@ -336,35 +336,44 @@ TEST_F(Screen, ClippingIsExactForEverySmallSlope)
 }
 
 /* The screen's own edges clip like a viewport's: a short line that leaves
- * the screen near a corner keeps the pixels it has in the middle of it. */
+ * the screen near a corner keeps the pixels it has in the middle of it, and
+ * sets no other. Both screens are compared as the memory holds them. */
 TEST_F(Screen, TheScreenEdgesClipExactly)
 {
+    typedef unsigned char memory[SCREEN_H][SCREEN_ROW_BYTES];
+    const auto pixel = [](const memory &m, int x, int y) {
+        return x % 2 ? m[y][x / 2] & 0x0F : m[y][x / 2] >> 4;
+    };
     const struct {
         int x, y; /* the start point near a corner */
     } corners[] = {{3, 3}, {636, 3}, {3, 476}, {636, 476}};
+    static memory middle, want;
     for (auto &c : corners)
         for (int dx = -12; dx <= 12; dx++)
             for (int dy = -12; dy <= 12; dy++) {
                 cleardevice();
                 line(320, 240, 320 + dx, 240 + dy);
-                const shot middle = take();
-                cleardevice();
-                line(c.x, c.y, c.x + dx, c.y + dy);
-                int visible = 0;
+                memcpy(middle, screen, sizeof middle);
+                memset(want, 0, sizeof want);
                 for (int y = -12; y <= 12; y++)
                     for (int x = -12; x <= 12; x++) {
-                        const int want = middle[(240 + y) * SCREEN_W + 320 + x];
-                        if (c.x + x < 0 || c.x + x >= SCREEN_W || c.y + y < 0 ||
-                            c.y + y >= SCREEN_H)
-                            continue;
-                        visible += want == WHITE;
-                        ASSERT_EQ(pixel_is(c.x + x, c.y + y, want), "")
-                            << "line (" << c.x << "," << c.y << ")-(" << c.x + dx << "," << c.y + dy
-                            << ")";
+                        const int px = c.x + x, py = c.y + y;
+                        if (px >= 0 && px < SCREEN_W && py >= 0 && py < SCREEN_H)
+                            want[py][px / 2] |= (unsigned char)(pixel(middle, 320 + x, 240 + y)
+                                                                << (px % 2 ? 0 : 4));
                     }
-                ASSERT_EQ(count_color(WHITE), visible)
-                    << "no pixel elsewhere: line (" << c.x << "," << c.y << ")-(" << c.x + dx << ","
-                    << c.y + dy << ")";
+                cleardevice();
+                line(c.x, c.y, c.x + dx, c.y + dy);
+                if (memcmp(screen, want, sizeof want) == 0)
+                    continue;
+                int first = 0;
+                while (pixel(screen, first % SCREEN_W, first / SCREEN_W) ==
+                       pixel(want, first % SCREEN_W, first / SCREEN_W))
+                    first++;
+                const int fx = first % SCREEN_W, fy = first / SCREEN_W;
+                FAIL() << "line (" << c.x << "," << c.y << ")-(" << c.x + dx << "," << c.y + dy
+                       << "): pixel (" << fx << "," << fy << ") is " << pixel(screen, fx, fy)
+                       << ", want " << pixel(want, fx, fy);
             }
 }
 

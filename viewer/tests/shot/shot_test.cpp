@@ -314,6 +314,8 @@ const SameCase same_cases[] = {
     {"Space is a character", three, "x Space BS", "x BS"},
     {"PgUp PgDn Home End F10 are keys the editor ignores", three, "x Right PgUp PgDn Home End F10",
      "x Right"},
+    {"an interval count too wide for its field shows as stored", three,
+     "x Enter Enter Down 250 Enter Enter Enter x", "x Enter Enter Down 99 Enter Enter Enter x"},
     {"lower-case x opens the dialog", three, "x", "X"},
     {"lower-case y opens the dialog", three, "y", "Y"},
     {"lower-case c starts the cursor", three, "c Right", "C Right"},
