@@ -235,6 +235,17 @@ TEST_F(DialogTest, LogThenLinSwitchesTheScaleBack)
     gr_x_lim();
     EXPECT_EQ(papers[0].x_transform, normal);
     EXPECT_EQ(papers[0].x_transforminv, normal);
+
+    push_keys({KEY_UP, KEY_UP, "log", KEY_ENTER, KEY_ENTER});
+    gr_y_lim();
+    push_keys({KEY_UP, KEY_UP, "log", KEY_ENTER, KEY_ENTER});
+    gr_x_lim();
+    push_keys({KEY_UP, KEY_UP, "lin", KEY_ENTER, KEY_ENTER});
+    gr_y_lim();
+    EXPECT_EQ(papers[0].y_transform, normal);
+    EXPECT_EQ(papers[0].y_transforminv, normal);
+    EXPECT_EQ(papers[0].x_transform, ash10) << "y's lin is y's alone";
+    EXPECT_EQ(papers[0].x_transforminv, ash10inv);
 }
 
 TEST_F(DialogTest, YDialogChangesOnlyTheYSettings)
