@@ -177,7 +177,8 @@ static size_t flush_chunk(png_out *o, size_t used)
     return used - IDAT_MAX;
 }
 
-static inline uint64_t load_le64(const unsigned char *p)
+#if !defined(__SSE2__)
+static inline uint64_t load_le64(const unsigned char *p) /* for equal16 without SSE2 */
 {
     uint64_t v;
     memcpy(&v, p, 8);
@@ -185,6 +186,7 @@ static inline uint64_t load_le64(const unsigned char *p)
         v = __builtin_bswap64(v);
     return v;
 }
+#endif
 
 static inline void store_le64(unsigned char *p, uint64_t v)
 {
