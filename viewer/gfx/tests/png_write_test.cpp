@@ -2,6 +2,8 @@
  * was written, whatever runs and repeated rows the picture holds. */
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <png.h>
 #include <random>
@@ -182,7 +184,9 @@ std::string png_bytes(const std::vector<unsigned char> &pixels)
     return bytes;
 }
 
-/* writers in several threads at once each write what one alone writes */
+/* Writers in several threads at once each write what one alone writes.
+ * Writers that shared their state could also loop for ever: past the
+ * deadline the test ends the process. */
 TEST(PngWriteThreads, EachWritesWhatItWouldAlone)
 {
     const std::vector<std::vector<unsigned char>> pictures = {
@@ -191,12 +195,22 @@ TEST(PngWriteThreads, EachWritesWhatItWouldAlone)
     for (const auto &p : pictures)
         alone.push_back(png_bytes(p));
     std::vector<int> differ(pictures.size(), 0);
+    std::atomic<size_t> done{0};
     std::vector<std::thread> threads;
     for (size_t t = 0; t < pictures.size(); t++)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 20; i++)
                 differ[t] += png_bytes(pictures[t]) != alone[t];
+            done++;
         });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (done < threads.size() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done < threads.size()) {
+        fprintf(stderr, "%zu of %zu writers still at it after 60 s\n", threads.size() - done,
+                threads.size());
+        abort();
+    }
     for (std::thread &t : threads)
         t.join();
     for (size_t t = 0; t < pictures.size(); t++)
