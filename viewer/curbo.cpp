@@ -1,6 +1,7 @@
-/* CURBO: the viewer's entry and data set-up, and the shared tables.
- * Leans on FILER to read each file and on DESEN for the interactive phase.
- * All messages here are printed before graphics mode starts. */
+/* CURBO: the viewer's entry. Leans on RECORDS to set up the shared tables,
+ * FILER to read each file, WATCH to follow them and DESEN for the
+ * interactive phase. All messages here are printed before graphics mode
+ * starts. */
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,62 +10,10 @@
 #include "gfx.h"
 #include "messages.h"
 
-grstrc graphs[MAXGRAPHS];
-paperstrc papers[MAXGRAPHS];
-int16_t actpaper;
-int16_t regen_flag = 1;
-
-static double x[MAXGRAPHS][MAXPOINTS];
-static double y[MAXGRAPHS][MAXPOINTS];
 static char *numefg[MAXGRAPHS]; /* kept names of the good files, never freed */
 
 #define MAXNAMES 10
 #define FAIL_PAUSE_MS 1500
-
-void init_data(void)
-{
-    for (int i = 0; i < MAXGRAPHS; i++) {
-        graphs[i].x = x[i];
-        graphs[i].y = y[i];
-    }
-}
-
-/* A long path is told apart by its end, so that is what the field keeps. */
-void copy_name(char *field, size_t size, const char *name)
-{
-    static const char mark[] = "...";
-    size_t len = strlen(name);
-
-    if (len < size) {
-        memcpy(field, name, len + 1);
-        return;
-    }
-    size_t tail = size - 1 - (sizeof mark - 1);
-    memcpy(field, mark, sizeof mark - 1);
-    memcpy(field + sizeof mark - 1, name + len - tail, tail + 1);
-}
-
-void complete_data(int16_t nrg, char **names)
-{
-    for (int16_t i = 0; i < nrg; i++) {
-        paperstrc *p = &papers[i];
-
-        copy_name(graphs[i].name, sizeof graphs[i].name, names[i]);
-        p->on_screen = i;
-        p->show_axe = 0;
-        p->axe_x = 0;
-        p->axe_y = 0;
-        p->marker = (uint8_t)(i + 1);
-        p->xzmin = graphs[i].xmin;
-        p->xzmax = graphs[i].xmax;
-        p->yzmin = graphs[i].ymin;
-        p->yzmax = graphs[i].ymax;
-        p->x_transform = p->x_transforminv = normal;
-        p->y_transform = p->y_transforminv = normal;
-        p->nr_int_x = p->nr_int_y = 4;
-    }
-    papers[0].show_axe = 1;
-}
 
 /* The files after the fifth good one are not read: name them in one line. */
 static void report_not_shown(int first, int argc, char **argv)

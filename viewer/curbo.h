@@ -27,7 +27,7 @@ typedef struct {
     double ymax;
 } grstrc;
 
-/* The range, grid, scale and marker one graph is drawn with. CURBO's
+/* The range, grid, scale and marker one graph is drawn with. RECORDS'
  * complete_data sets the fields at start; the notes say which modules change
  * a field later (write) and which go by it (read). CURSOR reads the window
  * and the transforms through PLOT's frame_map. */
@@ -103,8 +103,10 @@ typedef struct {
     double dxz, dyz;       /* pixels per scale unit */
 } FRAMEMAP;
 
-/* CURBO: entry and data set-up */
+/* CURBO: the entry */
 int curbo_main(int argc, char **argv);
+
+/* RECORDS: the tables above and their set-up at start */
 void init_data(void);
 void complete_data(int16_t nrg, char **names);
 void copy_name(char *field, size_t size, const char *name);

@@ -78,6 +78,17 @@ static const int16_t _xpos[ROWS] = {5, 5, 0, 16, 14, 0};
 static const int16_t row_up[ROWS] = {ROW_END, ROW_MIN, ROW_MAX, ROW_MAX, ROW_INT, ROW_TYPE};
 static const int16_t row_down[ROWS] = {ROW_MAX, ROW_AUTO, ROW_INT, ROW_TYPE, ROW_END, ROW_MIN};
 
+/* an axis's scale and its inverse (for the tick labels); the dialog's tip
+ * is the index */
+enum { LIN, LOG };
+static const struct {
+    TRANSFORM to, back;
+} scales[] = {
+    {normal, normal},  /* LIN */
+    {ash10, ash10inv}, /* LOG */
+};
+static_assert(sizeof scales / sizeof scales[0] == 2);
+
 #define FIELD_CHARS 18
 #define EDIT_BUFLEN 80
 #define SHOTS_MAX 999 /* curbo-001.png to curbo-999.png */
@@ -194,31 +205,20 @@ int16_t gr_save(void)
     return 1;
 }
 
-int16_t x_to_log(void)
+static int16_t set_scale(char axis, int16_t scale)
 {
-    papers[actpaper].x_transform = ash10;
-    papers[actpaper].x_transforminv = ash10inv;
+    paperstrc *p = &papers[actpaper];
+    *(axis == 'x' ? &p->x_transform : &p->y_transform) = scales[scale].to;
+    *(axis == 'x' ? &p->x_transforminv : &p->y_transforminv) = scales[scale].back;
     return 0;
 }
 
-int16_t x_to_lin(void)
-{
-    papers[actpaper].x_transform = papers[actpaper].x_transforminv = normal;
-    return 0;
-}
-
-int16_t y_to_log(void)
-{
-    papers[actpaper].y_transform = ash10;
-    papers[actpaper].y_transforminv = ash10inv;
-    return 0;
-}
-
-int16_t y_to_lin(void)
-{
-    papers[actpaper].y_transform = papers[actpaper].y_transforminv = normal;
-    return 0;
-}
+/* clang-format off */
+int16_t x_to_log(void) { return set_scale('x', LOG); }
+int16_t x_to_lin(void) { return set_scale('x', LIN); }
+int16_t y_to_log(void) { return set_scale('y', LOG); }
+int16_t y_to_lin(void) { return set_scale('y', LIN); }
+/* clang-format on */
 
 void x_normalize(int16_t thispaper)
 {

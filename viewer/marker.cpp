@@ -10,6 +10,7 @@
 #include "curbo.h"
 #include "gfx.h"
 
+enum { START_DX = -3 };  /* the pen's start, left of the point */
 enum { END = 10 };       /* a dx of END or more ends a figure */
 enum { IMAGE_HALF = 8 }; /* images are 17 x 17, centred on the figure */
 enum { CELL_SLOTS = 8 };
@@ -21,6 +22,8 @@ static void put_marker_image(int16_t x, int16_t y, int16_t mark);
 static uint8_t mark_[4096];
 static_assert(sizeof mark_ == 32 * 16 * CELL_SLOTS);
 
+/* Each figure is one pen path: from (START_DX, 0) to each corner in turn
+ * (dx, dy from the point); a closed figure ends where it starts. */
 SHAPE markers[6] = {
     {{0, -3, 3, 0, 0, 3, -3, 0, END, 0}, nullptr},                   /* diamond */
     {{-3, -3, 3, -3, 3, 3, -3, 3, -3, 0, END, 0}, nullptr},          /* square */
@@ -39,7 +42,7 @@ void marker_draw(int16_t xm, int16_t ym, int16_t nb)
         return;
     const int8_t *p = markers[nb].points;
 
-    moveto(xm - 3, ym);
+    moveto(xm + START_DX, ym);
     for (int i = 0; i < 16 && p[i] < END; i += 2)
         lineto(xm + p[i], ym + p[i + 1]);
 }

@@ -4,7 +4,9 @@
  * code whose only matches are those two, a run of the byte before and a
  * stretch equal to the row above: one pass over the bytes in place of
  * zlib's search for matches. No row filter (filter byte 0), which keeps the
- * runs. The stream goes out in IDAT chunks of up to 8 KiB as it is made. */
+ * runs. The stream goes out in IDAT chunks of up to 8 KiB as it is made.
+ * Each call keeps its state, some 18 KiB, on its own stack, so threads may
+ * write pictures at once. */
 #include "png_write.h"
 
 #include <bit>
@@ -134,13 +136,14 @@ struct bit_writer {
     int nbits;
 };
 
+/* the chunk is written before it is read, so it is left as it comes */
 struct png_out {
     FILE *file;
-    bool failed;
-    bit_writer w;
-    uint32_t up_bits; /* the distance of one row back, as sent */
-    int up_len;
-    uint32_t s1, s2;                    /* the Adler-32 sums */
+    bool failed = false;
+    bit_writer w = {};
+    uint32_t up_bits = 0; /* the distance of one row back, as sent */
+    int up_len = 0;
+    uint32_t s1 = 1, s2 = 0;            /* the Adler-32 sums */
     unsigned char chunk[IDAT_MAX + 16]; /* room for a store past a full chunk */
 };
 
@@ -174,7 +177,8 @@ static size_t flush_chunk(png_out *o, size_t used)
     return used - IDAT_MAX;
 }
 
-static inline uint64_t load_le64(const unsigned char *p)
+#if !defined(__SSE2__)
+static inline uint64_t load_le64(const unsigned char *p) /* for equal16 without SSE2 */
 {
     uint64_t v;
     memcpy(&v, p, 8);
@@ -182,6 +186,7 @@ static inline uint64_t load_le64(const unsigned char *p)
         v = __builtin_bswap64(v);
     return v;
 }
+#endif
 
 static inline void store_le64(unsigned char *p, uint64_t v)
 {
@@ -394,10 +399,8 @@ static void put_row(png_out *o, const unsigned char *row, const row_masks *m, si
 int png_write_indexed(FILE *out, const unsigned char *pixels, int width, int height,
                       const unsigned char (*palette)[3], int colors)
 {
-    static png_out o;
-    o = {};
+    png_out o;
     o.file = out;
-    o.s1 = 1;
     if (width <= 0 || width % 2 != 0 || width > ROW_MAX || height <= 0 || colors > 16)
         return -1;
 
@@ -416,11 +419,11 @@ int png_write_indexed(FILE *out, const unsigned char *pixels, int width, int hei
             plte[i * 3 + k] = palette[i][k];
     write_chunk(&o, "PLTE", plte, (size_t)colors * 3);
 
-    put_frame_bits(&o, 0x78, 8);       /* deflate, 32 KiB window */
-    put_frame_bits(&o, 0x01, 8);       /* no dictionary, the check bits */
-    put_frame_bits(&o, 1 | 1 << 1, 3); /* the last block, in the fixed code */
-    static unsigned char rows[2][ROW_ROOM];
-    static row_masks masks;
+    put_frame_bits(&o, 0x78, 8);          /* deflate, 32 KiB window */
+    put_frame_bits(&o, 0x01, 8);          /* no dictionary, the check bits */
+    put_frame_bits(&o, 1 | 1 << 1, 3);    /* the last block, in the fixed code */
+    unsigned char rows[2][ROW_ROOM] = {}; /* zeroed for the margins, read and masked off */
+    row_masks masks;                      /* each row writes what it reads */
     const size_t row_bytes = 1 + (size_t)width / 2;
     distance_code((unsigned)row_bytes, &o.up_bits, &o.up_len);
     row_sums share = {0, 0};

@@ -1,4 +1,4 @@
-// CURBO: the papers start-up gives each graph, the names kept for the
+// CURBO and RECORDS: the papers start-up gives each graph, the names kept for the
 // legend, and the entry's walk over the command line (run in-process up to
 // the main loop's Esc). Messages and statuses of the ways out are tested
 // end to end on curbo-shot.

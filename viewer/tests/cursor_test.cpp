@@ -129,6 +129,7 @@ Points rising(int n)
 }
 
 struct StepCase {
+    const char *name; // the test's, by what differs
     const char *what;
     Points points;
     double xzmin, xzmax, yzmin, yzmax;
@@ -142,7 +143,8 @@ void PrintTo(const StepCase &c, std::ostream *os)
 }
 
 const StepCase step_cases[] = {
-    {"unzoomed, every point is reached and the ends hold",
+    {"Unzoomed",
+     "unzoomed, every point is reached and the ends hold",
      rising(10),
      0,
      9,
@@ -151,7 +153,8 @@ const StepCase step_cases[] = {
      {KEY_LEFT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT,
       KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_LEFT},
      {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 8}},
-    {"unzoomed beyond half the double range, every point is reached",
+    {"BeyondHalfDblMax",
+     "unzoomed beyond half the double range, every point is reached",
      {{0, 0}, {6e307, 6e307}, {1.2e308, 1.2e308}},
      0,
      1.2e308,
@@ -159,7 +162,8 @@ const StepCase step_cases[] = {
      1.2e308,
      {KEY_RIGHT, KEY_RIGHT},
      {0, 1, 2}},
-    {"zoomed on x, the cursor starts and stays inside the frame",
+    {"ZoomedX",
+     "zoomed on x, the cursor starts and stays inside the frame",
      rising(10),
      3,
      7,
@@ -168,7 +172,8 @@ const StepCase step_cases[] = {
      {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_LEFT,
       KEY_LEFT},
      {3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 3}},
-    {"zoomed on y, Right stops in front of a point above the frame",
+    {"ZoomedYAbove",
+     "zoomed on y, Right stops in front of a point above the frame",
      {{0, 0}, {1, 1}, {2, 2}, {3, 9}, {4, 3}, {5, 4}},
      0,
      5,
@@ -176,7 +181,8 @@ const StepCase step_cases[] = {
      5,
      {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
      {0, 1, 2, 2, 2}},
-    {"zoomed on y, Left stops in front of a point below the frame",
+    {"ZoomedYBelow",
+     "zoomed on y, Left stops in front of a point below the frame",
      {{0, 0}, {1, -3}, {2, 2}, {3, 3}},
      0,
      3,
@@ -184,7 +190,8 @@ const StepCase step_cases[] = {
      3,
      {KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_LEFT},
      {0, 0, 0, 0, 0}},
-    {"fast steps move five points, or as many as are left inside",
+    {"FastSteps",
+     "fast steps move five points, or as many as are left inside",
      rising(10),
      0,
      7,
@@ -192,7 +199,8 @@ const StepCase step_cases[] = {
      9,
      {KEY_CTRL_RIGHT, KEY_CTRL_RIGHT, KEY_CTRL_LEFT, KEY_CTRL_LEFT},
      {0, 5, 7, 2, 0}},
-    {"with every point left of the frame the cursor stands on the last",
+    {"AllLeftOfFrame",
+     "with every point left of the frame the cursor stands on the last",
      rising(5),
      10,
      20,
@@ -200,7 +208,8 @@ const StepCase step_cases[] = {
      9,
      {KEY_RIGHT, KEY_LEFT, KEY_CTRL_LEFT},
      {4, 4, 4, 4}},
-    {"Right on the last point, which lies above the frame, keeps it",
+    {"LastAboveFrame",
+     "Right on the last point, which lies above the frame, keeps it",
      {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 100}},
      4,
      10,
@@ -208,7 +217,8 @@ const StepCase step_cases[] = {
      10,
      {KEY_RIGHT, KEY_CTRL_RIGHT},
      {4, 4, 4}},
-    {"Left on the first point, which lies below the frame, keeps it",
+    {"FirstBelowFrame",
+     "Left on the first point, which lies below the frame, keeps it",
      {{0, -100}, {1, 1}, {2, 2}},
      0,
      2,
@@ -217,7 +227,8 @@ const StepCase step_cases[] = {
      {KEY_LEFT, KEY_CTRL_LEFT, KEY_RIGHT},
      {0, 0, 0, 1}},
     // a curve whose x runs back is drawn whole: the cursor walks over what is shown
-    {"x runs back: steps go over points outside the frame to the next one inside",
+    {"XBackSkipsOutside",
+     "x runs back: steps go over points outside the frame to the next one inside",
      {{8, 5}, {5, 5}, {3, 5}, {9, 2}, {2, 2}, {7, 7}, {10, 1}},
      0,
      6,
@@ -225,7 +236,8 @@ const StepCase step_cases[] = {
      9,
      {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_CTRL_RIGHT},
      {1, 2, 4, 4, 2, 1, 1, 4}},
-    {"x runs back: no point inside the frame, the cursor stays on the first",
+    {"XBackNoneInside",
+     "x runs back: no point inside the frame, the cursor stays on the first",
      {{9, 9}, {8, 8}, {7, 7}},
      0,
      5,
@@ -233,7 +245,8 @@ const StepCase step_cases[] = {
      5,
      {KEY_RIGHT, KEY_CTRL_LEFT},
      {0, 0, 0}},
-    {"keys other than the arrows and Esc are ignored",
+    {"OtherKeys",
+     "keys other than the arrows and Esc are ignored",
      rising(4),
      0,
      3,
@@ -258,11 +271,7 @@ TEST_P(CursorSteps, CrossHairStandsOnTheExpectedPoints)
 
 INSTANTIATE_TEST_SUITE_P(Steps, CursorSteps, testing::ValuesIn(step_cases),
                          [](const testing::TestParamInfo<StepCase> &info) {
-                             std::string name;
-                             for (const char *p = info.param.what; *p; p++)
-                                 if (isalnum((unsigned char)*p))
-                                     name += *p;
-                             return name;
+                             return std::string(info.param.name);
                          });
 
 TEST_F(CursorTest, EachStartBeginsOnTheFirstPointNotLeftOfTheFrame)

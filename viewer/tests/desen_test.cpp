@@ -26,6 +26,7 @@ class DialogTest : public ViewerTest
 };
 
 struct DialogCase {
+    const char *name; // the test's, by what differs
     const char *what;
     std::vector<Key> keys;
     double xzmin, xzmax;
@@ -36,78 +37,96 @@ struct DialogCase {
 // Rows: 0 xmin, 1 xmax, 2 auto scale, 3 intervals, 4 type, 5 finish. From
 // the last field, Enter Enter Enter walks type, finish, and confirms.
 const DialogCase dialog_cases[] = {
-    {"Esc at once keeps the paper", {KEY_ESC}, 2, 3, 6, false},
-    {"every field confirmed as shown keeps the values",
+    {"EscAtOnce", "Esc at once keeps the paper", {KEY_ESC}, 2, 3, 6, false},
+    {"AllConfirmed",
+     "every field confirmed as shown keeps the values",
      {KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
      2,
      3,
      6,
      false},
-    {"a new range is stored",
+    {"NewRange",
+     "a new range is stored",
      {"2.5", KEY_ENTER, "7", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
      2.5,
      7,
      6,
      false},
-    {"a reversed range falls back to the graph's extremes",
+    {"ReversedRange",
+     "a reversed range falls back to the graph's extremes",
      {"5", KEY_ENTER, "1", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
      0.5,
      8,
      6,
      false},
-    {"an empty range falls back to the graph's extremes",
+    {"EmptyRange",
+     "an empty range falls back to the graph's extremes",
      {"4", KEY_ENTER, "4", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
      0.5,
      8,
      6,
      false},
-    {"a value keeps the six significant digits of its text",
+    {"SixDigits",
+     "a value keeps the six significant digits of its text",
      {"0.123456789", KEY_ENTER, "1", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
      0.123457,
      1,
      6,
      false},
-    {"auto scale fills the extremes and moves to the intervals",
+    {"AutoScale",
+     "auto scale fills the extremes and moves to the intervals",
      {KEY_ENTER, KEY_ENTER, KEY_ENTER, "7", KEY_ENTER, KEY_ENTER, KEY_ENTER},
      0.5,
      8,
      7,
      false},
-    {"Up from the intervals skips auto scale",
+    {"UpFromIntervals",
+     "Up from the intervals skips auto scale",
      {KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_UP, "9", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER,
       KEY_ENTER},
      2,
      9,
      6,
      false},
-    {"Up on auto scale goes to the high end",
+    {"UpOnAutoScale",
+     "Up on auto scale goes to the high end",
      {KEY_ENTER, KEY_ENTER, KEY_UP, "9", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
      2,
      9,
      6,
      false},
-    {"Down on finish wraps to the low end",
+    {"DownOnFinish",
+     "Down on finish wraps to the low end",
      {KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_DOWN, "2.5", KEY_ENTER, KEY_ENTER,
       KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER},
      2.5,
      3,
      6,
      false},
-    {"Up on the low end wraps to finish", {"2.5", KEY_UP, KEY_ENTER}, 2.5, 3, 6, false},
-    {"Up on finish goes back to the type",
+    {"UpOnLowEnd",
+     "Up on the low end wraps to finish",
+     {"2.5", KEY_UP, KEY_ENTER},
+     2.5,
+     3,
+     6,
+     false},
+    {"UpOnFinish",
+     "Up on finish goes back to the type",
      {"2.5", KEY_UP, KEY_UP, "log", KEY_ENTER, KEY_ENTER},
      2.5,
      3,
      6,
      true},
-    {"other keys keep a button row selected",
+    {"OtherKeysOnButton",
+     "other keys keep a button row selected",
      {"2.5", KEY_ENTER, KEY_ENTER, "q", KEY_F1, KEY_LEFT, KEY_DOWN, KEY_ENTER, KEY_ENTER, "z",
       KEY_ENTER},
      2.5,
      3,
      6,
      false},
-    {"Ctrl with Up, Down, Home, End, PgUp or PgDn moves no row",
+    {"CtrlMovesNoRow",
+     "Ctrl with Up, Down, Home, End, PgUp or PgDn moves no row",
      {"2.5", KEY_CTRL_UP, KEY_CTRL_DOWN, KEY_CTRL_HOME, KEY_CTRL_END, KEY_CTRL_PGUP, KEY_CTRL_PGDN,
       KEY_ENTER, "7", KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_CTRL_UP, KEY_CTRL_DOWN,
       KEY_ENTER},
@@ -115,15 +134,28 @@ const DialogCase dialog_cases[] = {
      7,
      6,
      false},
-    {"Esc on a button row keeps the paper", {"2.5", KEY_ENTER, KEY_ENTER, KEY_ESC}, 2, 3, 6, false},
-    {"Esc in the intervals discards a changed range",
+    {"EscOnButton",
+     "Esc on a button row keeps the paper",
+     {"2.5", KEY_ENTER, KEY_ENTER, KEY_ESC},
+     2,
+     3,
+     6,
+     false},
+    {"EscInIntervals",
+     "Esc in the intervals discards a changed range",
      {"2.5", KEY_ENTER, "7", KEY_ENTER, KEY_DOWN, "5", KEY_ESC},
      2,
      3,
      6,
      false},
-    {"log switches the scale", {KEY_UP, KEY_UP, "log", KEY_ENTER, KEY_ENTER}, 2, 3, 6, true},
-    {"LOG in capitals is no type", {KEY_UP, KEY_UP, "LOG", KEY_ENTER, KEY_ENTER}, 2, 3, 6, false},
+    {"Log", "log switches the scale", {KEY_UP, KEY_UP, "log", KEY_ENTER, KEY_ENTER}, 2, 3, 6, true},
+    {"LogInCapitals",
+     "LOG in capitals is no type",
+     {KEY_UP, KEY_UP, "LOG", KEY_ENTER, KEY_ENTER},
+     2,
+     3,
+     6,
+     false},
 };
 
 void PrintTo(const DialogCase &c, std::ostream *os)
@@ -154,11 +186,7 @@ TEST_P(DialogCases, StoresWhatTheRowWalkConfirms)
 
 INSTANTIATE_TEST_SUITE_P(XDialog, DialogCases, testing::ValuesIn(dialog_cases),
                          [](const testing::TestParamInfo<DialogCase> &info) {
-                             std::string name;
-                             for (const char *p = info.param.what; *p; p++)
-                                 if (isalnum((unsigned char)*p))
-                                     name += *p;
-                             return name;
+                             return std::string(info.param.name);
                          });
 
 struct TextCase {
@@ -236,6 +264,17 @@ TEST_F(DialogTest, LogThenLinSwitchesTheScaleBack)
     gr_x_lim();
     EXPECT_EQ(papers[0].x_transform, normal);
     EXPECT_EQ(papers[0].x_transforminv, normal);
+
+    push_keys({KEY_UP, KEY_UP, "log", KEY_ENTER, KEY_ENTER});
+    gr_y_lim();
+    push_keys({KEY_UP, KEY_UP, "log", KEY_ENTER, KEY_ENTER});
+    gr_x_lim();
+    push_keys({KEY_UP, KEY_UP, "lin", KEY_ENTER, KEY_ENTER});
+    gr_y_lim();
+    EXPECT_EQ(papers[0].y_transform, normal);
+    EXPECT_EQ(papers[0].y_transforminv, normal);
+    EXPECT_EQ(papers[0].x_transform, ash10) << "y's lin is y's alone";
+    EXPECT_EQ(papers[0].x_transforminv, ash10inv);
 }
 
 TEST_F(DialogTest, YDialogChangesOnlyTheYSettings)

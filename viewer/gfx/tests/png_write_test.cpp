@@ -2,10 +2,14 @@
  * was written, whatever runs and repeated rows the picture holds. */
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <png.h>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend.h"
@@ -164,6 +168,54 @@ TEST(PngWriteWidths, EveryPixelReadsBack)
         ASSERT_EQ(fclose(out), 0);
         EXPECT_EQ(read_back(path, w, h), want) << "width " << w;
     }
+}
+
+/* the bytes of one picture as the writer writes them */
+std::string png_bytes(const std::vector<unsigned char> &pixels)
+{
+    char *data = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&data, &size);
+    if (out == nullptr)
+        return {};
+    const int status = png_write_indexed(out, pixels.data(), W, H, palette, SCREEN_COLORS);
+    fclose(out);
+    std::string bytes = status == 0 ? std::string(data, size) : std::string();
+    free(data);
+    return bytes;
+}
+
+/* Writers in several threads at once each write what one alone writes.
+ * Writers that shared their state could also loop for ever: past the
+ * deadline the test ends the process. */
+TEST(PngWriteThreads, EachWritesWhatItWouldAlone)
+{
+    const std::vector<std::vector<unsigned char>> pictures = {
+        packed(noise()), packed(runs()), packed(repeated_rows()), packed(edge_and_dots())};
+    std::vector<std::string> alone;
+    for (const auto &p : pictures)
+        alone.push_back(png_bytes(p));
+    std::vector<int> differ(pictures.size(), 0);
+    std::atomic<size_t> done{0};
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < pictures.size(); t++)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; i++)
+                differ[t] += png_bytes(pictures[t]) != alone[t];
+            done++;
+        });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (done < threads.size() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done < threads.size()) {
+        fprintf(stderr, "%zu of %zu writers still at it after 60 s\n", threads.size() - done,
+                threads.size());
+        abort();
+    }
+    for (std::thread &t : threads)
+        t.join();
+    for (size_t t = 0; t < pictures.size(); t++)
+        EXPECT_EQ(differ[t], 0) << "picture " << t << ": writes of 20 that came out otherwise";
 }
 
 TEST(PngWriteFails, OnAFullDiskAndOnAWidthItCannotPack)
