@@ -185,7 +185,8 @@ static bool same_shown(double a, double b)
 int16_t axis_follows(double zmin, double zmax, int16_t nr_int, TRANSFORM transform, double gmin,
                      double gmax)
 {
-    return same_shown(zmin, gmin) && same_shown(zmax, gmax) && nr_int == 4 && transform == normal;
+    return same_shown(zmin, gmin) && same_shown(zmax, gmax) && nr_int == axis_start.nr_int &&
+           transform == axis_start.transform;
 }
 
 int16_t watch_reread(int16_t g)

@@ -56,12 +56,14 @@ struct FollowCase {
 // The graph's extremes are 0.123456789 and 20.
 TEST(AxisFollows, WhileTheAxisKeepsItsStartSettings)
 {
+    const int16_t n = axis_start.nr_int;
+    const TRANSFORM lin = axis_start.transform;
     const FollowCase cases[] = {
-        {"never opened", 0.123456789, 20, 4, normal, 1},
-        {"confirmed unchanged: the six digits the dialog shows", 0.123457, 20, 4, normal, 1},
-        {"a range of its own", 0.123457, 10, 4, normal, 0},
-        {"intervals of its own", 0.123456789, 20, 5, normal, 0},
-        {"logarithmic", 0.123456789, 20, 4, ash10, 0},
+        {"never opened", 0.123456789, 20, n, lin, 1},
+        {"confirmed unchanged: the six digits the dialog shows", 0.123457, 20, n, lin, 1},
+        {"a range of its own", 0.123457, 10, n, lin, 0},
+        {"intervals of its own", 0.123456789, 20, (int16_t)(n + 1), lin, 0},
+        {"logarithmic", 0.123456789, 20, n, ash10, 0},
     };
     for (const FollowCase &c : cases)
         EXPECT_EQ(axis_follows(c.zmin, c.zmax, c.nr_int, c.transform, 0.123456789, 20), c.follows)
