@@ -5,18 +5,15 @@
  * note, and on the layer's key_wait, which sleeps until a key, the inotify
  * descriptor or the next read ends it.
  *
- * inotify watches the folders, not the files: a result written through a
- * temporary file and renamed over the old one is a new file, which a watch
- * on the old one would never report. A file renamed into place is whole and
- * is read at once. A file written in place is read once no event has
- * touched it for SETTLE_MS, so a file written in several steps is read
- * once, whole; one that never goes quiet is read STEADY_MS after its first
- * change all the same. A read is taken only if the file did not change
- * while it ran (no event, same size and time), and an empty file only once
- * it has stayed so for SETTLE_MS: a read between a writer's truncation and
- * its write shows nothing. A read not taken is tried again later.
- * A watched folder that goes is looked for again whenever the nearest
- * folder above it that is there changes, and watched once it is back.
+ * inotify watches the folders, not the files: a result renamed over the
+ * old one is a new file, which a watch on the old one would never report;
+ * a folder that goes is looked for again through the nearest one above it.
+ * A file renamed into place is whole and is read at once; one written in
+ * place once no event has touched it for SETTLE_MS, or STEADY_MS after its
+ * first change if it never goes quiet. A read is taken only if the file did
+ * not change while it ran, and an empty file only once found so twice
+ * (empty_left): a read between a writer's truncation and its write shows
+ * nothing.
  * Only regular files are watched and read again: opening a FIFO for a
  * second time would wait for a writer that may never come.
  * LIMITS: a folder that cannot be watched (no inotify, no permission) is
@@ -58,8 +55,12 @@ typedef struct {
     bool whole;      /* and the last touch renamed a file into place */
     long touched;    /* ms, the last touch */
     long since;      /* ms, the first touch */
-    long retry;      /* ms, not read before: the last read was not taken */
+    long retry;      /* ms, no read before unless touched: the last one was not taken */
     unsigned events; /* touches so far: one during a read spoils it */
+    /* when it was last found empty, as it was, and the touches by then */
+    long empty_at; /* -1 if it was not */
+    struct stat empty_st;
+    unsigned empty_events;
 } touch;
 
 static int inotify_fd = -1;
@@ -84,6 +85,7 @@ static void add_watches(void);
 static void touch_graph(int16_t g, bool whole);
 static void read_events(void);
 static long due_at(int16_t g);
+static long empty_left(touch *t, const struct stat *st);
 static bool same_shown(double a, double b);
 static bool same_version(const struct stat *a, const struct stat *b);
 static int16_t reread(bool all);
@@ -193,6 +195,7 @@ void watch_start(int16_t nrg, char *const *names)
     for (int16_t i = 0; i < nrg; i++) {
         struct stat st;
         touches[i] = {};
+        touches[i].empty_at = -1;
         /* the folders are only needed to tell the events apart */
         if (!watching || stat(names[i], &st) != 0 || !S_ISREG(st.st_mode))
             continue;
@@ -243,6 +246,7 @@ static void touch_graph(int16_t g, bool whole)
     t->pending = true;
     t->whole = whole;
     t->touched = now;
+    t->retry = 0; /* a read not taken waits for this touch at most */
     t->events++;
 }
 
@@ -314,7 +318,31 @@ int16_t axis_follows(double zmin, double zmax, int16_t nr_int, TRANSFORM transfo
 static bool same_version(const struct stat *a, const struct stat *b)
 {
     return a->st_dev == b->st_dev && a->st_ino == b->st_ino && a->st_size == b->st_size &&
-           a->st_mtim.tv_sec == b->st_mtim.tv_sec && a->st_mtim.tv_nsec == b->st_mtim.tv_nsec;
+           a->st_mtim.tv_sec == b->st_mtim.tv_sec && a->st_mtim.tv_nsec == b->st_mtim.tv_nsec &&
+           a->st_ctim.tv_sec == b->st_ctim.tv_sec && a->st_ctim.tv_nsec == b->st_ctim.tv_nsec;
+}
+
+/* ms before the file st may be taken as it is, 0 if now (st is null when
+ * the file is not there). A file caught between a writer's truncation and
+ * its write is no version at all; and the file system moves the file's
+ * times, and sends the truncation's event, only once the truncation is
+ * done, so a read can find the file empty with nothing to tell it from an
+ * empty file. An empty file is taken once it has been found so twice,
+ * SETTLE_MS apart, as the same file with the same times and no touch in
+ * between; renamed into place, at once. */
+static long empty_left(touch *t, const struct stat *st)
+{
+    if (st == nullptr || st->st_size > 0 || t->whole) {
+        t->empty_at = -1;
+        return 0;
+    }
+    const long now = now_ms();
+    if (t->empty_at < 0 || t->empty_events != t->events || !same_version(st, &t->empty_st)) {
+        t->empty_at = now;
+        t->empty_st = *st;
+        t->empty_events = t->events;
+    }
+    return std::max(t->empty_at + SETTLE_MS - now, 0L);
 }
 
 int16_t watch_reread(int16_t g)
@@ -336,7 +364,6 @@ int16_t watch_reread(int16_t g)
         return -1;
     }
     const unsigned events = t->events;
-    const bool quiet = !t->pending || t->whole || now_ms() - t->touched >= SETTLE_MS;
     reread_reason = fileR_reason(); /* filled by the read below */
     keep_graph = *gr;
     memcpy(keep_x, gr->x, sizeof keep_x);
@@ -346,15 +373,17 @@ int16_t watch_reread(int16_t g)
         read_events();
     const bool changed = t->events != events || (stat(file_names[g], &after) == 0) != there ||
                          (there && !same_version(&before, &after));
-    if (result == -1 || changed || (there && before.st_size == 0 && !quiet)) {
+    const long left = changed ? SETTLE_MS : empty_left(t, there ? &before : nullptr);
+    const bool not_yet = left > 0;
+    if (result == -1 || not_yet) {
         /* the reader may have filled the rows before it failed */
         *gr = keep_graph;
         memcpy(gr->x, keep_x, sizeof keep_x);
         memcpy(gr->y, keep_y, sizeof keep_y);
     }
-    if (changed || (there && before.st_size == 0 && !quiet)) {
+    if (not_yet) {
         t->pending = true;
-        t->retry = now_ms() + SETTLE_MS;
+        t->retry = now_ms() + left;
         return 1;
     }
     t->pending = false;

@@ -207,10 +207,11 @@ TEST_F(WatchTest, RReadsAtOnceAndTakesTheQueuedEvents)
 }
 
 // A writer on a thread of its own: step(k) for k = 0 .. n - 1, each after
-// a pause of pause_ms(k). While it is at
-// work a wait that nothing ends waits for its next step (a few seconds at
-// most, then the wait aborts); once it is done and its last step has been
-// seen, the wait gets a key.
+// a pause of pause_ms(k). While it is at work, a wait that nothing ends
+// waits for the end of a step begun after the wait began (a few seconds at
+// most, then the wait aborts): that step's events are still unread. Once
+// it is done, the first such wait gets a file of its own written beside
+// (the watch reads the events queued before it along) and the next a key.
 class Writer
 {
   public:
@@ -218,9 +219,13 @@ class Writer
         : Thread([this, n, pause_ms, step] {
               for (int k = 0; k < n; k++) {
                   std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(k)));
+                  {
+                      std::lock_guard<std::mutex> hold(Lock);
+                      Started++;
+                  }
                   step(k);
                   std::lock_guard<std::mutex> hold(Lock);
-                  Steps++;
+                  Finished++;
                   Stepped.notify_all();
               }
               std::lock_guard<std::mutex> hold(Lock);
@@ -236,10 +241,10 @@ class Writer
         Thread.join();
         running = nullptr;
     }
-    int steps()
+    bool writing()
     {
         std::lock_guard<std::mutex> hold(Lock);
-        return Done ? -1 : Steps;
+        return !Done;
     }
 
   private:
@@ -247,16 +252,22 @@ class Writer
     static void wait_for_a_step()
     {
         std::unique_lock<std::mutex> hold(running->Lock);
-        const int seen = running->Steps;
+        const int begun = running->Started;
         running->Stepped.wait_for(hold, std::chrono::seconds(5),
-                                  [seen] { return running->Done || running->Steps != seen; });
-        if (running->Steps == seen) // done, and its last step seen
+                                  [begun] { return running->Done || running->Finished > begun; });
+        if (running->Finished > begun || !running->Done)
+            return;
+        if (!running->Marked) {
+            running->Marked = true;
+            put("writer.done", "");
+        } else {
             headless_push_key('q');
+        }
     }
     std::mutex Lock;
     std::condition_variable Stepped;
-    int Steps = 0;
-    bool Done = false;
+    int Started = 0, Finished = 0;
+    bool Done = false, Marked = false;
     std::thread Thread;
 };
 
@@ -321,7 +332,7 @@ TEST_F(WatchTest, AFileThatNeverGoesQuietIsReadWhileItGrows)
         });
         while (watch_wait() == 0) {
             taken.push_back(graphs[0].points_nb);
-            if (writer.steps() >= 0)
+            if (writer.writing())
                 while_writing.push_back(graphs[0].points_nb);
         }
         EXPECT_EQ(x_getch(), 'q');
@@ -352,6 +363,22 @@ TEST_F(WatchTest, AFileRewrittenInPlaceIsNeverShownEmpty)
         taken = reads_taken();
     }
     EXPECT_GE(taken.size(), 2u) << "reads taken";
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), 0), 0) << "empty reads taken";
+}
+
+// Rewritten in place as a shell's "cat new > d.dat" does, every 150 ms: the
+// settle time after one write ends just as the next truncation comes,
+// whose event may reach the watch only after a read found the file empty.
+TEST_F(WatchTest, AFileRewrittenAtTheSettleTimeIsNeverShownEmpty)
+{
+    std::vector<int> taken;
+    {
+        Writer writer(20, every(150), [](int k) {
+            std::ofstream out("d.dat", std::ios::binary | std::ios::trunc);
+            out << lines(3 + k % 2) << std::flush;
+        });
+        taken = reads_taken();
+    }
     EXPECT_EQ(std::count(taken.begin(), taken.end(), 0), 0) << "empty reads taken";
 }
 
