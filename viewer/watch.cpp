@@ -38,7 +38,7 @@
 #define STEADY_MS 1000
 #define WATCH_EVENTS                                                                               \
     (IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |              \
-     IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR)
+     IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF)
 
 /* one folder entry to watch: a file by its name, or by its link's target */
 typedef struct {
@@ -152,13 +152,13 @@ static void watch_folder(watched *f)
 {
     std::string looked;
     for (;;) {
-        f->wd = inotify_add_watch(inotify_fd, f->folder.c_str(), WATCH_EVENTS);
+        f->wd = inotify_add_watch(inotify_fd, f->folder.c_str(), WATCH_EVENTS | IN_ONLYDIR);
         if (f->wd >= 0 || (errno != ENOENT && errno != ENOTDIR))
             break;
         std::string up = f->folder;
         int wd = -1;
         while (wd < 0 && up_one(&up)) {
-            wd = inotify_add_watch(inotify_fd, up.c_str(), WATCH_EVENTS);
+            wd = inotify_add_watch(inotify_fd, up.c_str(), WATCH_EVENTS | IN_ONLYDIR);
             if (wd < 0 && errno != ENOENT && errno != ENOTDIR)
                 break;
         }

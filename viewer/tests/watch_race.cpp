@@ -6,7 +6,9 @@
 #include "watch_fixture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <utility>
 
 extern "C" FILE *__real_fopen(const char *path, const char *mode);
 extern "C" int __real_fclose(FILE *f);
