@@ -17,7 +17,8 @@
  * Only regular files are watched and read again: opening a FIFO for a
  * second time would wait for a writer that may never come.
  * LIMITS: a folder that cannot be watched (no inotify, no permission) is
- * not watched; R still re-reads its files. */
+ * not watched, nor is one that went and has no folder above it that can
+ * be; R still re-reads its files. */
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
