@@ -54,6 +54,15 @@ typedef struct {
     double yzmax; /* with the window above */
 } paperstrc;
 
+/* the settings complete_data starts every axis with; WATCH tells by them an
+ * axis that the user left alone */
+typedef struct {
+    int16_t nr_int;
+    TRANSFORM transform;
+    TRANSFORM transforminv;
+} AXIS_START;
+
+extern const AXIS_START axis_start;
 extern grstrc graphs[MAXGRAPHS];
 extern paperstrc papers[MAXGRAPHS];
 extern int16_t actpaper;

@@ -9,6 +9,7 @@ grstrc graphs[MAXGRAPHS];
 paperstrc papers[MAXGRAPHS];
 int16_t actpaper;
 int16_t regen_flag = 1;
+const AXIS_START axis_start = {4, normal, normal};
 
 static double x[MAXGRAPHS][MAXPOINTS];
 static double y[MAXGRAPHS][MAXPOINTS];
@@ -51,9 +52,9 @@ void complete_data(int16_t nrg, char **names)
         p->xzmax = graphs[i].xmax;
         p->yzmin = graphs[i].ymin;
         p->yzmax = graphs[i].ymax;
-        p->x_transform = p->x_transforminv = normal;
-        p->y_transform = p->y_transforminv = normal;
-        p->nr_int_x = p->nr_int_y = 4;
+        p->x_transform = p->y_transform = axis_start.transform;
+        p->x_transforminv = p->y_transforminv = axis_start.transforminv;
+        p->nr_int_x = p->nr_int_y = axis_start.nr_int;
     }
     papers[0].show_axe = 1;
 }

@@ -3,17 +3,23 @@
  * Leans on FILER to read, on DESEN's normalize routines for the papers that
  * follow their graphs, on MENU for the wait in front of each key and the
  * note, and on the layer's key_wait, which sleeps until a key, the inotify
- * descriptor or the settle time ends it.
+ * descriptor or the next read ends it.
  *
- * inotify watches the folders, not the files: a result written through a
- * temporary file and renamed over the old one is a new file, which a watch
- * on the old one would never report. A file is re-read once no event has
- * touched it for SETTLE_MS, so a file written in several steps is read
- * once, whole.
+ * inotify watches the folders, not the files: a result renamed over the
+ * old one is a new file, which a watch on the old one would never report;
+ * a folder that goes is looked for again through the nearest one above it.
+ * A file renamed into place is whole and is read at once; one written in
+ * place once no event has touched it for SETTLE_MS, or STEADY_MS after its
+ * first change if it never goes quiet. A read is taken only if the file did
+ * not change while it ran, and an empty file only once found so twice
+ * (empty_left): a read between a writer's truncation and its write shows
+ * nothing.
  * Only regular files are watched and read again: opening a FIFO for a
  * second time would wait for a writer that may never come.
  * LIMITS: a folder that cannot be watched (no inotify, no permission) is
- * not watched; R still re-reads its files. */
+ * not watched, nor is one that went and has no folder above it that can
+ * be; R still re-reads its files. */
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -31,17 +37,33 @@
 #include "messages.h"
 
 #define SETTLE_MS 150
+#define STEADY_MS 1000
 #define WATCH_EVENTS                                                                               \
     (IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |              \
      IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF)
 
 /* one folder entry to watch: a file by its name, or by its link's target */
 typedef struct {
-    int wd; /* -1 while its folder is not watched */
+    int wd;    /* -1 while its folder is not watched */
+    int up_wd; /* while the folder is missing: the nearest folder above it */
     std::string folder;
     std::string base;
     int16_t graph;
 } watched;
+
+/* what the events told of one graph's file since it was last read */
+typedef struct {
+    bool pending;    /* touched since */
+    bool whole;      /* and the last touch renamed a file into place */
+    long touched;    /* ms, the last touch */
+    long since;      /* ms, the first touch */
+    long retry;      /* ms, no read before unless touched: the last one was not taken */
+    unsigned events; /* touches so far: one during a read spoils it */
+    /* when it was last found empty, as it was, and the touches by then */
+    long empty_at; /* -1 if it was not */
+    struct stat empty_st;
+    unsigned empty_events;
+} touch;
 
 static int inotify_fd = -1;
 static bool watching = true; /* watch_off() turns it off */
@@ -49,17 +71,25 @@ static watched files[2 * MAXGRAPHS];
 static int16_t files_nb;
 static char *const *file_names; /* the names as given, one per graph */
 static int16_t graphs_nb;
-static bool pending[MAXGRAPHS];         /* touched since it was last read */
-static long last_touch;                 /* ms, when an event last touched a file */
+static touch touches[MAXGRAPHS];
 static char failed_note[MENU_NOTE_LEN]; /* the note of the last failed reads */
+static grstrc keep_graph;
 static double keep_x[MAXPOINTS], keep_y[MAXPOINTS];
 static const char *reread_reason; /* why the last watch_reread failed */
 
 static long now_ms(void);
 static void add_file(const char *folder, const char *base, int16_t graph);
+static bool up_one(std::string *folder);
+static bool wd_used(int wd);
+static void forget_up(watched *f);
+static void watch_folder(watched *f);
 static void add_watches(void);
+static void touch_graph(int16_t g, bool whole);
 static void read_events(void);
+static long due_at(int16_t g);
+static long empty_left(touch *t, const struct stat *st);
 static bool same_shown(double a, double b);
+static bool same_version(const struct stat *a, const struct stat *b);
 static int16_t reread(bool all);
 
 static long now_ms(void)
@@ -83,7 +113,69 @@ static void add_file(const char *folder, const char *base, int16_t graph)
 {
     if (files_nb == (int16_t)(sizeof files / sizeof files[0]) || base[0] == '\0')
         return;
-    files[files_nb++] = {-1, folder, base, graph};
+    files[files_nb++] = {-1, -1, folder, base, graph};
+}
+
+/* the folder that holds it; false for "/" and ".", which nothing holds here */
+static bool up_one(std::string *folder)
+{
+    if (*folder == "/" || *folder == ".")
+        return false;
+    const size_t slash = folder->find_last_of('/');
+    if (slash == std::string::npos)
+        folder->assign(1, '.');
+    else
+        folder->resize(slash == 0 ? 1 : slash);
+    return true;
+}
+
+/* a descriptor stands for one folder however often it is watched */
+static bool wd_used(int wd)
+{
+    for (int16_t i = 0; i < files_nb; i++)
+        if (files[i].wd == wd || files[i].up_wd == wd)
+            return true;
+    return false;
+}
+
+static void forget_up(watched *f)
+{
+    const int wd = f->up_wd;
+    f->up_wd = -1;
+    if (wd >= 0 && !wd_used(wd))
+        inotify_rm_watch(inotify_fd, wd);
+}
+
+/* Watches the file's folder, or while it is missing the nearest folder above
+ * it that is there, until a look at the folder after that watch began still
+ * finds it missing: whatever comes below then is reported. A folder that
+ * comes back may already hold the file: that counts as a touch. */
+static void watch_folder(watched *f)
+{
+    std::string looked;
+    for (;;) {
+        f->wd = inotify_add_watch(inotify_fd, f->folder.c_str(), WATCH_EVENTS | IN_ONLYDIR);
+        if (f->wd >= 0 || (errno != ENOENT && errno != ENOTDIR))
+            break;
+        std::string up = f->folder;
+        int wd = -1;
+        while (wd < 0 && up_one(&up)) {
+            wd = inotify_add_watch(inotify_fd, up.c_str(), WATCH_EVENTS | IN_ONLYDIR);
+            if (wd < 0 && errno != ENOENT && errno != ENOTDIR)
+                break;
+        }
+        if (wd < 0 || up == looked)
+            return;
+        if (wd != f->up_wd)
+            forget_up(f);
+        f->up_wd = wd;
+        looked = up;
+    }
+    const bool came_back = f->up_wd >= 0;
+    forget_up(f);
+    struct stat st;
+    if (f->wd >= 0 && came_back && stat(file_names[f->graph], &st) == 0)
+        touch_graph(f->graph, false);
 }
 
 /* Adds what is missing: a folder that came back is watched again. */
@@ -93,7 +185,7 @@ static void add_watches(void)
         return;
     for (int16_t i = 0; i < files_nb; i++)
         if (files[i].wd < 0)
-            files[i].wd = inotify_add_watch(inotify_fd, files[i].folder.c_str(), WATCH_EVENTS);
+            watch_folder(&files[i]);
 }
 
 void watch_start(int16_t nrg, char *const *names)
@@ -104,7 +196,8 @@ void watch_start(int16_t nrg, char *const *names)
     inotify_fd = watching ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
     for (int16_t i = 0; i < nrg; i++) {
         struct stat st;
-        pending[i] = false;
+        touches[i] = {};
+        touches[i].empty_at = -1;
         /* the folders are only needed to tell the events apart */
         if (!watching || stat(names[i], &st) != 0 || !S_ISREG(st.st_mode))
             continue;
@@ -146,10 +239,23 @@ int16_t watch_touches(uint32_t mask, const char *event_name, const char *base)
     return strcmp(event_name, base) == 0;
 }
 
+static void touch_graph(int16_t g, bool whole)
+{
+    touch *t = &touches[g];
+    const long now = now_ms();
+    if (!t->pending)
+        t->since = now;
+    t->pending = true;
+    t->whole = whole;
+    t->touched = now;
+    t->retry = 0; /* a read not taken waits for this touch at most */
+    t->events++;
+}
+
 static void read_events(void)
 {
     alignas(struct inotify_event) char buf[16 * (sizeof(struct inotify_event) + NAME_MAX + 1)];
-    bool touched = false;
+    bool look_again = false;
 
     for (;;) {
         ssize_t n = read(inotify_fd, buf, sizeof buf);
@@ -158,20 +264,41 @@ static void read_events(void)
         for (char *p = buf; p < buf + n;) {
             const struct inotify_event *e = (const struct inotify_event *)p;
             const char *name = e->len > 0 ? e->name : "";
+            const bool lost = e->mask & IN_Q_OVERFLOW;
+            look_again = look_again || lost;
             for (int16_t i = 0; i < files_nb; i++) {
-                if ((files[i].wd != e->wd && !(e->mask & IN_Q_OVERFLOW)) ||
-                    !watch_touches(e->mask, name, files[i].base.c_str()))
+                watched *f = &files[i];
+                if (f->up_wd == e->wd) {
+                    look_again = true; /* something came or went above a missing folder */
+                    if (e->mask & IN_IGNORED)
+                        f->up_wd = -1;
+                }
+                if ((f->wd != e->wd && !lost) || !watch_touches(e->mask, name, f->base.c_str()))
                     continue;
-                pending[files[i].graph] = true;
-                touched = true;
-                if (e->mask & IN_IGNORED)
-                    files[i].wd = -1; /* the folder is gone; R watches it again */
+                touch_graph(f->graph, (e->mask & IN_MOVED_TO) != 0);
+                if (e->mask & (IN_IGNORED | IN_MOVE_SELF)) {
+                    /* gone, or moved elsewhere with its watch: the name is looked for anew */
+                    if (e->mask & IN_MOVE_SELF)
+                        inotify_rm_watch(inotify_fd, f->wd);
+                    f->wd = -1;
+                    look_again = true;
+                }
             }
             p += sizeof(struct inotify_event) + e->len;
         }
     }
-    if (touched)
-        last_touch = now_ms();
+    if (look_again)
+        add_watches();
+}
+
+/* ms when graph g is to be read again, LONG_MAX while nothing touched it */
+static long due_at(int16_t g)
+{
+    const touch *t = &touches[g];
+    if (!t->pending)
+        return LONG_MAX;
+    const long at = t->whole ? t->touched : std::min(t->touched + SETTLE_MS, t->since + STEADY_MS);
+    return std::max(at, t->retry);
 }
 
 /* what the dialog shows of a value: "%lg", six significant digits */
@@ -186,33 +313,84 @@ static bool same_shown(double a, double b)
 int16_t axis_follows(double zmin, double zmax, int16_t nr_int, TRANSFORM transform, double gmin,
                      double gmax)
 {
-    return same_shown(zmin, gmin) && same_shown(zmax, gmax) && nr_int == 4 && transform == normal;
+    return same_shown(zmin, gmin) && same_shown(zmax, gmax) && nr_int == axis_start.nr_int &&
+           transform == axis_start.transform;
+}
+
+static bool same_version(const struct stat *a, const struct stat *b)
+{
+    return a->st_dev == b->st_dev && a->st_ino == b->st_ino && a->st_size == b->st_size &&
+           a->st_mtim.tv_sec == b->st_mtim.tv_sec && a->st_mtim.tv_nsec == b->st_mtim.tv_nsec &&
+           a->st_ctim.tv_sec == b->st_ctim.tv_sec && a->st_ctim.tv_nsec == b->st_ctim.tv_nsec;
+}
+
+/* ms before the file st may be taken as it is, 0 if now (st is null when
+ * the file is not there). A file caught between a writer's truncation and
+ * its write is no version at all; and the file system moves the file's
+ * times, and sends the truncation's event, only once the truncation is
+ * done, so a read can find the file empty with nothing to tell it from an
+ * empty file. An empty file is taken once it has been found so twice,
+ * SETTLE_MS apart, as the same file with the same times and no touch in
+ * between; renamed into place, at once. */
+static long empty_left(touch *t, const struct stat *st)
+{
+    if (st == nullptr || st->st_size > 0 || t->whole) {
+        t->empty_at = -1;
+        return 0;
+    }
+    const long now = now_ms();
+    if (t->empty_at < 0 || t->empty_events != t->events || !same_version(st, &t->empty_st)) {
+        t->empty_at = now;
+        t->empty_st = *st;
+        t->empty_events = t->events;
+    }
+    return std::max(t->empty_at + SETTLE_MS - now, 0L);
 }
 
 int16_t watch_reread(int16_t g)
 {
     grstrc *gr = &graphs[g];
     paperstrc *p = &papers[g];
+    touch *t = &touches[g];
     const bool x_follows =
         axis_follows(p->xzmin, p->xzmax, p->nr_int_x, p->x_transform, gr->xmin, gr->xmax);
     const bool y_follows =
         axis_follows(p->yzmin, p->yzmax, p->nr_int_y, p->y_transform, gr->ymin, gr->ymax);
 
-    pending[g] = false;
-    struct stat st;
-    if (stat(file_names[g], &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    struct stat before, after;
+    const bool there = stat(file_names[g], &before) == 0;
+    if (there && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode)) {
+        t->pending = false;
         reread_reason = NOT_REGULAR_FILE;
+        fprintf(stderr, "%s: %s\n", escaped(file_names[g]).c_str(), reread_reason);
         return -1;
     }
+    const unsigned events = t->events;
     reread_reason = fileR_reason(); /* filled by the read below */
+    keep_graph = *gr;
     memcpy(keep_x, gr->x, sizeof keep_x);
     memcpy(keep_y, gr->y, sizeof keep_y);
-    if (fileR(g, file_names[g]) == -1) {
+    const int result = fileR(g, file_names[g]);
+    if (inotify_fd >= 0)
+        read_events();
+    const bool changed = t->events != events || (stat(file_names[g], &after) == 0) != there ||
+                         (there && !same_version(&before, &after));
+    const long left = changed ? SETTLE_MS : empty_left(t, there ? &before : nullptr);
+    const bool not_yet = left > 0;
+    if (result == -1 || not_yet) {
         /* the reader may have filled the rows before it failed */
+        *gr = keep_graph;
         memcpy(gr->x, keep_x, sizeof keep_x);
         memcpy(gr->y, keep_y, sizeof keep_y);
-        return -1;
     }
+    if (not_yet) {
+        t->pending = true;
+        t->retry = now_ms() + left;
+        return 1;
+    }
+    t->pending = false;
+    if (result == -1)
+        return -1;
     if (x_follows)
         x_normalize(g);
     if (y_follows)
@@ -220,18 +398,22 @@ int16_t watch_reread(int16_t g)
     return 0;
 }
 
-/* Re-reads the touched files, or all; the reasons of those that fail make
- * the note. Returns the number of files read. */
+/* Re-reads the files that are due, or all; the reasons of those that fail
+ * make the note. Returns the number of reads taken, failed ones included. */
 static int16_t reread(bool all)
 {
     std::string note;
     int16_t read_nb = 0;
+    const long now = now_ms();
 
     for (int16_t g = 0; g < graphs_nb; g++) {
-        if (!all && !pending[g])
+        if (!all && due_at(g) > now)
             continue;
+        const int16_t r = watch_reread(g);
+        if (r == 1)
+            continue; /* caught changing: tried again later */
         read_nb++;
-        if (watch_reread(g) == 0)
+        if (r == 0)
             continue;
         if (!note.empty())
             note += "; ";
@@ -249,20 +431,23 @@ static int16_t reread(bool all)
 int16_t watch_wait(void)
 {
     for (;;) {
-        bool due = false;
+        long due = LONG_MAX;
         for (int16_t g = 0; g < graphs_nb; g++)
-            due = due || pending[g];
-        int timeout = -1;
-        if (due) {
-            long left = last_touch + SETTLE_MS - now_ms();
-            timeout = left < 0 ? 0 : (int)left;
+            due = std::min(due, due_at(g));
+        const long left = due == LONG_MAX ? -1 : std::max(due - now_ms(), 0L);
+        if (left != 0) {
+            int r = key_wait(inotify_fd, (int)std::min(left, (long)INT_MAX));
+            if (r == 1)
+                return 1;
+            if (r == 0) {
+                read_events();
+                continue;
+            }
         }
-        int r = key_wait(inotify_fd, timeout);
-        if (r == 1)
-            return 1;
-        if (r == 0)
+        /* an event may have come just as the wait ended */
+        if (inotify_fd >= 0)
             read_events();
-        else if (reread(false) > 0)
+        if (reread(false) > 0)
             return 0;
     }
 }

@@ -158,9 +158,9 @@ void delay(unsigned milliseconds);
 /* waits until a key is waiting (1), fd is readable (0; it is not read) or
  * timeout_ms have passed (-1); fd -1 waits for keys alone, timeout_ms -1
  * for ever. The window is brought up to date first, as getch does; then
- * only a key, the descriptor or the timeout ends the wait. On the headless
- * screen time passes at once: the timeout ends a wait that no key and no
- * readable descriptor end. */
+ * only a key, the descriptor or the timeout ends the wait. The headless
+ * screen waits out a timeout in real time too, for the descriptor alone:
+ * its keys are all queued before. */
 int key_wait(int fd, int timeout_ms);
 
 /* the screen as a PNG in the palette colours, 4 bits a pixel, written to

@@ -1,15 +1,17 @@
 // WATCH: which inotify events touch a file, when a paper follows its graph,
 // and what a change to a real file in a real folder does to the graph, its
 // paper and the note, down to the page the main menu draws again.
-#include "viewer_fixture.h"
+#include "watch_fixture.h"
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <random>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -56,67 +58,24 @@ struct FollowCase {
 // The graph's extremes are 0.123456789 and 20.
 TEST(AxisFollows, WhileTheAxisKeepsItsStartSettings)
 {
+    const int16_t n = axis_start.nr_int;
+    const TRANSFORM lin = axis_start.transform;
     const FollowCase cases[] = {
-        {"never opened", 0.123456789, 20, 4, normal, 1},
-        {"confirmed unchanged: the six digits the dialog shows", 0.123457, 20, 4, normal, 1},
-        {"a range of its own", 0.123457, 10, 4, normal, 0},
-        {"intervals of its own", 0.123456789, 20, 5, normal, 0},
-        {"logarithmic", 0.123456789, 20, 4, ash10, 0},
+        {"never opened", 0.123456789, 20, n, lin, 1},
+        {"confirmed unchanged: the six digits the dialog shows", 0.123457, 20, n, lin, 1},
+        {"a range of its own", 0.123457, 10, n, lin, 0},
+        {"intervals of its own", 0.123456789, 20, (int16_t)(n + 1), lin, 0},
+        {"logarithmic", 0.123456789, 20, n, ash10, 0},
     };
     for (const FollowCase &c : cases)
         EXPECT_EQ(axis_follows(c.zmin, c.zmax, c.nr_int, c.transform, 0.123456789, 20), c.follows)
             << c.what;
 }
 
-// x 0..2, y 1..3, and x 0..4, y -1..5
-const char first[] = "0,1\r\n1,3\r\n2,2\r\n";
-const char second[] = "0,5\r\n4,-1\r\n";
-
-void put(const char *file, const std::string &bytes)
-{
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
 void rewrite()
 {
     put("d.dat", second);
 }
-
-class WatchTest : public ViewerTest
-{
-  protected:
-    fs::path home, dir;
-    char name[8] = "d.dat";
-    char *names[1] = {name};
-
-    void SetUp() override
-    {
-        ViewerTest::SetUp();
-        home = fs::current_path();
-        char tmpl[] = "/tmp/watch_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        fs::current_path(dir);
-        put("d.dat", first);
-        ASSERT_EQ(fileR(0, name), 0);
-        complete_data(1, names);
-        watch_start(1, names);
-        headless_on_starved(key_comes);
-    }
-    void TearDown() override
-    {
-        watch_stop();
-        fs::current_path(home);
-        fs::remove_all(dir);
-        ViewerTest::TearDown();
-    }
-
-    // the wait ends with a key when nothing was re-read
-    static void key_comes()
-    {
-        headless_push_key('q');
-    }
-};
 
 struct ChangeCase {
     const char *what;
@@ -126,6 +85,7 @@ struct ChangeCase {
     int16_t points_nb;
     double xzmin, xzmax, yzmin, yzmax;
     const char *note;
+    const char *err; // on stderr, as at the start
 };
 
 void PrintTo(const ChangeCase &c, std::ostream *os)
@@ -145,32 +105,41 @@ void more_y_intervals(paperstrc *p)
 }
 
 const ChangeCase change_cases[] = {
-    {"rewritten in place", nullptr, rewrite, 0, 2, 0, 4, -1, 5, ""},
+    {"rewritten in place", nullptr, rewrite, 0, 2, 0, 4, -1, 5, "", ""},
     {"renamed over, as the simulator writes", nullptr,
      [] {
          put("d.dat.tmp", second);
          fs::rename("d.dat.tmp", "d.dat");
      },
-     0, 2, 0, 4, -1, 5, ""},
+     0, 2, 0, 4, -1, 5, "", ""},
+    {"emptied, and left so: an empty graph", nullptr, [] { put("d.dat", ""); }, 0, 0, 1e238, -1e238,
+     1e238, -1e238, "", ""},
     {"deleted: the graph stays", nullptr, [] { fs::remove("d.dat"); }, 0, 3, 0, 2, 1, 3,
-     "d.dat: No such file or directory"},
+     "d.dat: No such file or directory", "d.dat: No such file or directory\n"},
     {"cut short: the graph stays, its points too", nullptr, [] { put("d.dat", "0,5\r\n4,-1"); }, 0,
-     3, 0, 2, 1, 3, "d.dat: ultima linie neterminata"},
+     3, 0, 2, 1, 3, "d.dat: ultima linie neterminata", ""},
     {"refused: a value too long", nullptr,
      [] { put("d.dat", "0,1" + std::string(100, '0') + "\r\n"); }, 0, 3, 0, 2, 1, 3,
-     "d.dat: numar prea lung (peste 24 de caractere)"},
+     "d.dat: numar prea lung (peste 24 de caractere)",
+     "d.dat: numar prea lung (peste 24 de caractere)\n"},
     {"replaced by a FIFO: not opened, the graph stays", nullptr,
      [] {
          fs::remove("d.dat");
          ASSERT_EQ(mkfifo("d.dat", 0600), 0);
      },
-     0, 3, 0, 2, 1, 3, "d.dat: nu este un fisier obisnuit"},
-    {"a zoomed x axis keeps its range, y follows", zoom_x, rewrite, 0, 2, 0.5, 1.5, -1, 5, ""},
+     0, 3, 0, 2, 1, 3, "d.dat: nu este un fisier obisnuit", "d.dat: nu este un fisier obisnuit\n"},
+    {"replaced by a link to a device", nullptr,
+     [] {
+         fs::remove("d.dat");
+         fs::create_symlink("/dev/null", "d.dat");
+     },
+     0, 3, 0, 2, 1, 3, "d.dat: nu este un fisier obisnuit", "d.dat: nu este un fisier obisnuit\n"},
+    {"a zoomed x axis keeps its range, y follows", zoom_x, rewrite, 0, 2, 0.5, 1.5, -1, 5, "", ""},
     {"y intervals set up: y keeps its range, x follows", more_y_intervals, rewrite, 0, 2, 0, 4, 1,
-     3, ""},
-    {"another file of the folder", nullptr, [] { put("e.dat", second); }, 1, 3, 0, 2, 1, 3, ""},
+     3, "", ""},
+    {"another file of the folder", nullptr, [] { put("e.dat", second); }, 1, 3, 0, 2, 1, 3, "", ""},
     {"the simulator's temporary file, not yet renamed", nullptr, [] { put("d.dat.tmp", second); },
-     1, 3, 0, 2, 1, 3, ""},
+     1, 3, 0, 2, 1, 3, "", ""},
 };
 
 class Changes : public WatchTest, public testing::WithParamInterface<ChangeCase>
@@ -183,7 +152,10 @@ TEST_P(Changes, ReachTheGraphAndItsPaperByTheRules)
     if (c.set_up)
         c.set_up(&papers[0]);
     c.change();
-    ASSERT_EQ(watch_wait(), c.redrawn);
+    testing::internal::CaptureStderr();
+    const int16_t redrawn = watch_wait();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+    ASSERT_EQ(redrawn, c.redrawn);
     if (c.redrawn == 1) {
         EXPECT_EQ(x_getch(), 'q');
     }
@@ -232,6 +204,266 @@ TEST_F(WatchTest, RReadsAtOnceAndTakesTheQueuedEvents)
     EXPECT_EQ(papers[0].xzmax, 4);
     EXPECT_EQ(watch_wait(), 1) << "the file was read a second time";
     EXPECT_EQ(x_getch(), 'q');
+}
+
+// A writer on a thread of its own: step(k) for k = 0 .. n - 1, each after
+// a pause of pause_ms(k). While it is at work, a wait that nothing ends
+// waits for the end of a step begun after the wait began (a few seconds at
+// most, then the wait aborts): that step's events are still unread. Once
+// it is done, the first such wait gets a file of its own written beside
+// (the watch reads the events queued before it along) and the next a key.
+class Writer
+{
+  public:
+    Writer(int n, std::function<int(int)> pause_ms, std::function<void(int)> step)
+        : Thread([this, n, pause_ms, step] {
+              for (int k = 0; k < n; k++) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(k)));
+                  {
+                      std::lock_guard<std::mutex> hold(Lock);
+                      Started++;
+                  }
+                  step(k);
+                  std::lock_guard<std::mutex> hold(Lock);
+                  Finished++;
+                  Stepped.notify_all();
+              }
+              std::lock_guard<std::mutex> hold(Lock);
+              Done = true;
+              Stepped.notify_all();
+          })
+    {
+        running = this;
+        headless_on_starved(wait_for_a_step);
+    }
+    ~Writer()
+    {
+        Thread.join();
+        running = nullptr;
+    }
+    bool writing()
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        return !Done;
+    }
+
+  private:
+    static inline Writer *running;
+    static void wait_for_a_step()
+    {
+        std::unique_lock<std::mutex> hold(running->Lock);
+        const int begun = running->Started;
+        running->Stepped.wait_for(hold, std::chrono::seconds(5),
+                                  [begun] { return running->Done || running->Finished > begun; });
+        if (running->Finished > begun || !running->Done)
+            return;
+        if (!running->Marked) {
+            running->Marked = true;
+            put("writer.done", "");
+        } else {
+            headless_push_key('q');
+        }
+    }
+    std::mutex Lock;
+    std::condition_variable Stepped;
+    int Started = 0, Finished = 0;
+    bool Done = false, Marked = false;
+    std::thread Thread;
+};
+
+std::function<int(int)> every(int ms)
+{
+    return [ms](int) { return ms; };
+}
+
+// The points of every read taken, until the wait gets its key.
+std::vector<int> reads_taken()
+{
+    std::vector<int> taken;
+    while (watch_wait() == 0)
+        taken.push_back(graphs[0].points_nb);
+    EXPECT_EQ(x_getch(), 'q');
+    return taken;
+}
+
+std::string lines(int n)
+{
+    std::string s;
+    for (int k = 0; k < n; k++)
+        s += std::to_string(k) + "," + std::to_string(k % 7) + "\r\n";
+    return s;
+}
+
+void append(const char *file, const std::string &bytes)
+{
+    std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
+}
+
+// Emptied, then a line at a time, each step a moment after the one before:
+// read once, whole, never empty or half written.
+TEST_F(WatchTest, AFileWrittenInStepsIsReadOnceWhole)
+{
+    std::vector<int> taken;
+    {
+        Writer writer(6, every(20), [](int k) {
+            if (k == 0)
+                put("d.dat", "");
+            else
+                append("d.dat", lines(k).substr(lines(k - 1).size()));
+        });
+        taken = reads_taken();
+    }
+    EXPECT_EQ(taken, std::vector<int>{5});
+    EXPECT_STREQ(menu_noted(), "");
+}
+
+// Appended to every 50 ms for 3 s, never quiet: read again all the same,
+// each time up to a whole line, and at the end in full.
+TEST_F(WatchTest, AFileThatNeverGoesQuietIsReadWhileItGrows)
+{
+    const int n = 60;
+    std::vector<int> taken, while_writing;
+    {
+        Writer writer(n, every(50), [](int k) {
+            if (k == 0)
+                put("d.dat", lines(1));
+            else
+                append("d.dat", lines(k + 1).substr(lines(k).size()));
+        });
+        while (watch_wait() == 0) {
+            taken.push_back(graphs[0].points_nb);
+            if (writer.writing())
+                while_writing.push_back(graphs[0].points_nb);
+        }
+        EXPECT_EQ(x_getch(), 'q');
+    }
+    EXPECT_GE(while_writing.size(), 2u) << "reads taken while the writer was at work";
+    EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end()));
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken.back(), n);
+    EXPECT_STREQ(menu_noted(), "");
+}
+
+// Rewritten in place over and over, never quiet, and empty most of the
+// time: 50 to 90 ms between the truncation and the write, 10 to 30 ms
+// between the write and the next truncation (pauses of a fixed pseudo-
+// random sequence, so that the reads fall at any moment). The reads taken
+// are all of the whole file.
+TEST_F(WatchTest, AFileRewrittenInPlaceIsNeverShownEmpty)
+{
+    std::minstd_rand pauses(20261224);
+    std::vector<int> taken;
+    {
+        Writer writer(
+            60,
+            [&pauses](int k) {
+                return k % 2 == 0 ? 10 + (int)(pauses() % 21) : 50 + (int)(pauses() % 41);
+            },
+            [](int k) { put("d.dat", k % 2 == 0 ? "" : lines(3)); });
+        taken = reads_taken();
+    }
+    EXPECT_GE(taken.size(), 2u) << "reads taken";
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), 0), 0) << "empty reads taken";
+}
+
+// Rewritten in place as a shell's "cat new > d.dat" does, every 150 ms: the
+// settle time after one write ends just as the next truncation comes,
+// whose event may reach the watch only after a read found the file empty.
+TEST_F(WatchTest, AFileRewrittenAtTheSettleTimeIsNeverShownEmpty)
+{
+    std::vector<int> taken;
+    {
+        Writer writer(20, every(150), [](int k) {
+            std::ofstream out("d.dat", std::ios::binary | std::ios::trunc);
+            out << lines(3 + k % 2) << std::flush;
+        });
+        taken = reads_taken();
+    }
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), 0), 0) << "empty reads taken";
+}
+
+// Renamed into place it is whole: read before the writer, 75 ms later,
+// starts writing it in place, which is read once quiet.
+TEST_F(WatchTest, AFileRenamedIntoPlaceIsReadAtOnce)
+{
+    put("d.dat.tmp", second);
+    fs::rename("d.dat.tmp", "d.dat");
+    std::vector<int> taken;
+    {
+        Writer writer(1, every(75), [](int) { put("d.dat", lines(4)); });
+        taken = reads_taken();
+    }
+    EXPECT_EQ(taken, (std::vector<int>{2, 4}));
+}
+
+struct FolderCase {
+    const char *what;
+    const char *file;
+    void (*gone)();
+    void (*back)(); // the new file holds the second points
+};
+
+// The folder is followed again without R: its note while it is gone, the
+// new file once it is back, and every write after.
+TEST_F(WatchTest, AFolderThatGoesIsFollowedOnceItIsBack)
+{
+    const FolderCase cases[] = {
+        {"deleted and made anew", "d/f.dat", [] { fs::remove_all("d"); },
+         [] {
+             fs::create_directory("d");
+             put("d/f.dat", second);
+         }},
+        {"moved away and made anew", "d/f.dat", [] { fs::rename("d", "d.old"); },
+         [] {
+             fs::create_directory("d");
+             put("d/f.dat", second);
+         }},
+        {"two levels deleted and made anew", "a/b/f.dat", [] { fs::remove_all("a"); },
+         [] {
+             fs::create_directories("a/b");
+             put("a/b/f.dat", second);
+         }},
+        {"made elsewhere with its file and moved in", "d/f.dat", [] { fs::remove_all("d"); },
+         [] {
+             fs::create_directory("d.new");
+             put("d.new/f.dat", second);
+             fs::rename("d.new", "d");
+         }},
+    };
+    for (const FolderCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(fs::path(c.file).parent_path());
+        watch(c.file);
+        c.gone();
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(watch_wait(), 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(menu_noted(), std::string(c.file) + ": No such file or directory");
+        c.back();
+        ASSERT_EQ(watch_wait(), 0) << "the new folder is not watched";
+        EXPECT_EQ(graphs[0].points_nb, 2);
+        EXPECT_STREQ(menu_noted(), "");
+        put(c.file, lines(4));
+        ASSERT_EQ(watch_wait(), 0);
+        EXPECT_EQ(graphs[0].points_nb, 4);
+        fs::remove_all("d.old");
+    }
+}
+
+// All at once, before the watch looks: the file in the new folder is read,
+// and so is every write after.
+TEST_F(WatchTest, AFolderMadeAnewAtOnceIsFollowed)
+{
+    fs::create_directory("d");
+    watch("d/f.dat");
+    fs::remove_all("d");
+    fs::create_directory("d");
+    put("d/f.dat", second);
+    ASSERT_EQ(watch_wait(), 0);
+    EXPECT_EQ(graphs[0].points_nb, 2);
+    put("d/f.dat", lines(4));
+    ASSERT_EQ(watch_wait(), 0) << "the new folder is not watched";
+    EXPECT_EQ(graphs[0].points_nb, 4);
 }
 
 // The whole main loop: a file rewritten while the menu waits gives the page a

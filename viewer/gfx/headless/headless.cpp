@@ -1,5 +1,6 @@
 /* The headless backend: a key queue instead of a keyboard, a log of pauses
- * instead of a clock, and the screen read back or written as a PNG.
+ * instead of a clock (key_wait's timeout alone is waited out), and the
+ * screen read back or written as a PNG.
  * Nothing is ever shown; the screen stays after closegraph. */
 #include <cstdint>
 #include <cstdio>
@@ -55,24 +56,25 @@ int backend_kbhit(void)
     return !keys.empty();
 }
 
-static bool readable(int fd)
+/* fd -1 is left out by poll: the wait is then a plain sleep */
+static bool readable(int fd, int timeout_ms)
 {
     struct pollfd p = {fd, POLLIN, 0};
-    return fd >= 0 && poll(&p, 1, 0) == 1;
+    return poll(&p, 1, timeout_ms) == 1;
 }
 
 /* A descriptor that is readable comes first, then a queued key, then the
- * timeout; with none of them the starved hook may queue keys or make the
- * descriptor readable. */
+ * timeout, waited for in real time (no key can come meanwhile); with none
+ * of them the starved hook may queue keys or make the descriptor readable. */
 int backend_key_wait(int fd, int timeout_ms)
 {
     for (bool hooked = false;; hooked = true) {
-        if (readable(fd))
+        if (readable(fd, 0))
             return 0;
         if (!keys.empty())
             return 1;
         if (timeout_ms >= 0)
-            return -1;
+            return readable(fd, timeout_ms) ? 0 : -1;
         if (hooked || !starved)
             gfx_fatal("key_wait: no key queued and nothing else to wait for");
         starved();

@@ -4,7 +4,8 @@
 # curbo-shot writes for the same script. Closing the window in the middle of
 # the cursor or of the dialog ends the program with status 0, and so does
 # Esc in the main menu. A file renamed over while curbo waits brings the
-# window the new page, and F2 writes that page.
+# window the new page, and F2 writes that page; a file whose folder is
+# deleted and made anew brings it too.
 # usage: sdl_curbo_test.sh CURBO CURBO_SHOT PNG_COMPARE X_WINDOW DATA_DIR WORKDIR
 set -u
 curbo=$1 shot=$2 compare=$3 xwindow=$4 data=$5 dir=$6
@@ -93,5 +94,22 @@ shows "$dir/f2.png" "the note of F2"
     fail "F2's picture is not the page: $(cat "$dir/compare.txt")"
 xdotool key Escape
 ends_with 0 "Esc after F2"
+
+# the watched folder deleted and made anew while the menu waits: the window
+# follows the new file without R
+gone="$dir/gone" ref="$dir/gone_ref"
+rm -rf "$gone" "$ref"
+mkdir -p "$gone/d" "$ref/d" || fail "no folders for the lost folder"
+cp "$data/rampa.dat" "$gone/d" && cp "$data/unda.dat" "$ref/d/rampa.dat" || fail "cannot copy the data"
+files=d/rampa.dat
+cd "$gone" || exit 1
+start
+(cd "$ref" && "$shot" "$dir/new_page.png" $files) 2>/dev/null || fail "curbo-shot failed on the new file"
+rm -rf d || fail "cannot delete d/"
+sleep 0.5 # curbo reads it gone
+mkdir d && cp "$data/unda.dat" d/rampa.dat || fail "cannot make d/ anew"
+shows "$dir/new_page.png" "d/ deleted and made anew while curbo waits"
+xdotool key Escape
+ends_with 0 "Esc after the folder came back"
 
 echo "curbo's window equals curbo-shot's picture at scale 2; every way out ends with 0"

@@ -1,0 +1,97 @@
+// WATCH against a writer that strikes while FILER reads: linked with fopen
+// and fclose wrapped, so that a test can change the file right after the
+// reader opened it and right before it closes it, moments no timing can
+// hit. A read the file changed under is never taken: the graph keeps its
+// points until the file reads whole.
+#include "watch_fixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+extern "C" FILE *__real_fopen(const char *path, const char *mode);
+extern "C" int __real_fclose(FILE *f);
+
+namespace
+{
+// each done once, at the next read of d.dat
+std::function<void()> on_open, on_close;
+FILE *watched_read;
+} // namespace
+
+extern "C" FILE *__wrap_fopen(const char *path, const char *mode)
+{
+    FILE *f = __real_fopen(path, mode);
+    if (f != nullptr && strcmp(path, "d.dat") == 0 && (on_open || on_close)) {
+        watched_read = f;
+        if (on_open)
+            std::exchange(on_open, nullptr)();
+    }
+    return f;
+}
+
+extern "C" int __wrap_fclose(FILE *f)
+{
+    if (f == watched_read) {
+        watched_read = nullptr;
+        if (on_close)
+            std::exchange(on_close, nullptr)();
+    }
+    return __real_fclose(f);
+}
+
+namespace
+{
+
+void empty()
+{
+    put("d.dat", "");
+}
+
+const char third[] = "0,0\r\n1,1\r\n2,4\r\n3,9\r\n";
+
+struct RaceCase {
+    const char *what;
+    void (*opened)();
+    void (*closing)();
+    int16_t points_nb; // of the first read taken
+};
+
+// Rewritten in place, and then the writer strikes during the read.
+TEST_F(WatchTest, AReadTheFileChangedUnderIsNotTaken)
+{
+    const RaceCase cases[] = {
+        {"emptied after the open, written before the close", empty, [] { put("d.dat", second); },
+         2},
+        {"emptied after the open and left so: an empty file", empty, nullptr, 0},
+        {"appended to before the close", nullptr,
+         [] { put("d.dat", std::string(third) + "4,16\r\n"); }, 5},
+    };
+    for (const RaceCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        watch("d.dat");
+        put("d.dat", third);
+        on_open = c.opened;
+        on_close = c.closing;
+        ASSERT_EQ(watch_wait(), 0);
+        EXPECT_FALSE(on_open || on_close) << "the read was not struck";
+        EXPECT_EQ(graphs[0].points_nb, c.points_nb);
+        EXPECT_STREQ(menu_noted(), "");
+        on_open = on_close = nullptr;
+    }
+}
+
+// R caught the same way keeps the graph; the watch takes the file once whole.
+TEST_F(WatchTest, RCaughtByAWriterKeepsTheGraph)
+{
+    on_open = empty;
+    on_close = [] { put("d.dat", second); };
+    EXPECT_EQ(gr_reread(), 0);
+    EXPECT_FALSE(on_open || on_close) << "the read was not struck";
+    EXPECT_EQ(graphs[0].points_nb, 3);
+    ASSERT_EQ(watch_wait(), 0);
+    EXPECT_EQ(graphs[0].points_nb, 2);
+}
+
+} // namespace
