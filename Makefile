@@ -86,5 +86,6 @@ deb:
 test-package: deb
 	scripts/test-package $(DEB_BUILD)/velmora-tools_*.changes
 
+# never through a fresh system's mount that a killed test left behind
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
+	rm -rf --one-file-system $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) build-ci
