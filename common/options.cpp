@@ -54,7 +54,8 @@ int scan_options(int argc, char **argv, const char *program, const char *help,
     if (want_help)
         fputs(help, stdout);
     else if (want_version)
-        printf("%s (velmora-tools) %s\n", program, VELMORA_VERSION);
+        printf("%s (velmora-tools) %s\n%s\n%s\n", program, VELMORA_VERSION, VELMORA_COPYRIGHT,
+               VELMORA_LICENSE);
     if (want_help || want_version)
         answered(program);
     return bad ? -1 : i;

@@ -5,9 +5,9 @@
 # be written (a full disk), and after "--" or as ./--help a name that starts
 # with a dash is a file again, with the programs' usual texts; Graph refuses
 # any other argument.
-# usage: command_line.sh VERSION CURBO CURBO_SHOT RUVO GRAPH SCRATCH
+# usage: command_line.sh VERSION COPYRIGHT LICENSE CURBO CURBO_SHOT RUVO GRAPH SCRATCH
 set -u
-version=$1 curbo=$2 shot=$3 ruvo=$4 graph=$5 scratch=$6
+version=$1 copyright=$2 license=$3 curbo=$4 shot=$5 ruvo=$6 graph=$7 scratch=$8
 rm -rf "$scratch" && mkdir -p "$scratch" && cd "$scratch" || exit 1
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 failed=0
@@ -44,7 +44,9 @@ for p in "curbo $curbo" "curbo-shot $shot" "Ruvo.exe $ruvo" "Graph $graph"; do
     set -- $p
     helps "$1 --help" "$1" "$2" --help
     helps "$1 --help after another option" "$1" "$2" --version --help in.dat
-    check "$1 --version" 0 "$1 (velmora-tools) $version" "" "$2" --version
+    check "$1 --version" 0 "$1 (velmora-tools) $version
+$copyright
+$license" "" "$2" --version
     # an answer lost on a full disk is a failure
     for option in --help --version; do
         "$2" $option >/dev/full 2>err.txt
