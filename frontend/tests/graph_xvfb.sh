@@ -34,7 +34,7 @@ printf '1,2\r\nx,y\r\n' > bad.dat
 printf 'durata=1\r\n' > input.dat
 cp "$STUB" Ruvo.exe
 
-mkdir home # Graph keeps no settings: nothing may come here
+mkdir home # Graph keeps no settings: none may come here (a cache may)
 STUB_SLEEP_MS=5000 STUB_RESULT=tiny.dat STUB_RESULT_TEXT="$(printf '1,2\r\nrau\r\n')" HOME="$WORK/home" XDG_CONFIG_HOME= "$GRAPH" > graph.log 2>&1 &
 PID=$!
 # set -e ends the script at the first command that fails; say which step it was
@@ -292,8 +292,10 @@ if ! wait $PID; then
     cat graph.log
     exit 1
 fi
-if [ -n "$(ls -A home)" ]; then
+# a cache is no setting: fontconfig writes one there where the system's is stale
+left=$(find home -path home/.cache -prune -o -type f -print)
+if [ -n "$left" ]; then
     echo "Graph left settings behind:"
-    find home
+    echo "$left"
     exit 1
 fi
