@@ -341,8 +341,10 @@ void TForm1::FileWatch1Change(TObject *)
     try {
         Form2->Memo1->LoadFromFile(FileWatch1->FileName().c_str(), MaxInputFileSize,
                                    MaxInputLineLength);
+        FileWatch1->Unchanged(); // a text caught while written is read again once quiet
     } catch (const std::exception &E) {
-        std::fprintf(stderr, "Graph: %s\n", escaped(E.what()).c_str());
+        if (FileWatch1->Unchanged())
+            std::fprintf(stderr, "Graph: %s\n", escaped(E.what()).c_str());
     }
 }
 
@@ -438,7 +440,15 @@ void TForm1::Button3Click(TObject *)
 // otherwise a line on the standard error stream does.
 static void FollowResult(TForm1 *Form, bool AfterRun)
 {
-    if (const char *Failure = Curve.LoadPoints(Form->FileWatch2->FileName().c_str())) {
+    const TCurveData Kept = Curve;
+    const char *Failure = Curve.LoadPoints(Form->FileWatch2->FileName().c_str());
+    // a read caught while the file was written shows nothing; the file is read
+    // again once quiet (after a run the simulator has put its results whole)
+    if (!AfterRun && !Form->FileWatch2->Unchanged()) {
+        Curve = Kept;
+        return;
+    }
+    if (Failure) {
         if (AfterRun)
             ErrorBox(Failure);
         else

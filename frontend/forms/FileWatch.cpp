@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static constexpr int QuietMilliseconds = 150;
@@ -104,11 +105,50 @@ bool TFileWatch::TakeChange()
     return Was;
 }
 
+TFileWatch::TVersion TFileWatch::Version() const
+{
+    TVersion Result;
+    struct stat St;
+    if (stat(QFile::encodeName(Name).constData(), &St) != 0)
+        return Result;
+    Result.Exists = true;
+    Result.Size = St.st_size;
+    Result.Modified = St.st_mtim.tv_sec * 1000000000LL + St.st_mtim.tv_nsec;
+    Result.Changed = St.st_ctim.tv_sec * 1000000000LL + St.st_ctim.tv_nsec;
+    Result.Inode = static_cast<long long>(St.st_ino);
+    return Result;
+}
+
 void TFileWatch::Told()
 {
     if (!Touched)
         return;
     Touched = false;
+    Seen = Version();
     if (OnChange)
         CallHandler([this] { OnChange(this); });
+}
+
+void TFileWatch::ToldAgain()
+{
+    Touched = true;
+    Quiet.start();
+}
+
+bool TFileWatch::Unchanged()
+{
+    ReadEvents();
+    if (Touched)
+        return false; // touched while read: told again once quiet
+    if (!(Version() == Seen)) {
+        ToldAgain();
+        return false;
+    }
+    if (Seen.Exists && Seen.Size == 0 && !EmptyOnce) {
+        EmptyOnce = true;
+        ToldAgain();
+        return false;
+    }
+    EmptyOnce = false;
+    return true;
 }

@@ -32,12 +32,26 @@ class TFileWatch : public QObject
     // Whether the file was touched since the last change told, the events
     // already queued included; the change then counts as told.
     bool TakeChange();
+    // Called by the handler of a change after it has read the file: whether
+    // the file is still as it was when the change was told, untouched since.
+    // Where not, what was read is no whole version of it, and the change is
+    // told again once the file is quiet. A file found empty counts only once
+    // it stays so another quiet moment, for a truncation shows before its
+    // times change and before its event comes.
+    bool Unchanged();
 
     TNotifyEvent OnChange;
 
   private:
+    struct TVersion {
+        bool Exists = false;
+        long long Size = 0, Modified = 0, Changed = 0, Inode = 0;
+        bool operator==(const TVersion &) const = default;
+    };
+    TVersion Version() const;
     void ReadEvents();
     void Told();
+    void ToldAgain();
 
     int Handle = -1; // of the kernel's notifications, while watching
     QSocketNotifier *Notifier = nullptr;
@@ -46,4 +60,6 @@ class TFileWatch : public QObject
     QByteArray Bases[2]; // the file's name in each folder watched
     int Watches[2] = {-1, -1};
     bool Touched = false;
+    TVersion Seen;          // the file when the change was told
+    bool EmptyOnce = false; // found empty once, at Seen
 };

@@ -92,6 +92,23 @@ TEST_F(FollowTest, ResultCutAndWrittenAMomentLaterIsNeverReadEmpty)
     EXPECT_EQ(Curve.X[0], 5);
 }
 
+// A truncation shows its size before its times change and its event comes,
+// so an empty file is taken only once it has stayed so another quiet moment:
+// a writer caught between the cut and the write never empties the plot.
+TEST_F(FollowTest, ResultEmptiedIsTakenOnlyOnceItStaysEmpty)
+{
+    WriteFile(Folder, "curve.dat", "");
+    QElapsedTimer Clock;
+    Clock.start();
+    bool EmptyTooSoon = false;
+    while (Clock.elapsed() < 1500 && Curve.Count != 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EmptyTooSoon = EmptyTooSoon || (Curve.Count == 0 && Clock.elapsed() < 280);
+    }
+    EXPECT_FALSE(EmptyTooSoon) << "an empty file taken after one quiet moment";
+    EXPECT_EQ(Curve.Count, 0) << "a file that stays empty is taken as such";
+}
+
 TEST_F(FollowTest, ResultThatNoLongerReadsKeepsTheCurveAndSaysWhyOnStderr)
 {
     const struct {
