@@ -17,7 +17,7 @@ typedef double (*TRANSFORM)(double coord);
 
 /* one loaded data file */
 typedef struct {
-    int16_t points_nb;
+    int32_t points_nb; /* a whole result file fits, not only MAXPOINTS */
     char name[30];
     double *x;
     double *y;
