@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "curbo.h"
 #include "gfx.h"
+#include "records.h"
 
 static void five_papers(void)
 {

@@ -15,8 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "curbo.h"
+#include "entry.h"
 #include "headless.h"
+#include "records.h"
 #include "viewer_reset.h"
 
 static std::string scratch;

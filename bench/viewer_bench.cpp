@@ -7,9 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "curbo.h"
 #include "gfx.h"
 #include "headless.h"
+#include "records.h"
 
 static std::string data_dir;
 

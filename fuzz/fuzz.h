@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "curbo.h"
 #include "fuzz_files.h"
 #include "gfx.h"
 #include "headless.h"
+#include "records.h"
 #include "screen.h"
 #include "viewer_reset.h"
 

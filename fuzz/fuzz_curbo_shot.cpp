@@ -5,6 +5,7 @@
  * and no keys are typed; with more, the first part is the key script and
  * the others are up to nine data files. A known good file is always named
  * last, so that the run reaches the graphics phase instead of exiting. */
+#include "entry.h"
 #include "fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

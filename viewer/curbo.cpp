@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "curbo.h"
+#include "entry.h"
 #include "gfx.h"
 #include "messages.h"
+#include "records.h"
 
 static char *numefg[MAXGRAPHS]; /* kept names of the good files, never freed */
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "curbo.h"
 #include "gfx.h"
+#include "records.h"
 
 static int16_t thisgraph;
 static const double *x;

@@ -15,9 +15,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "curbo.h"
 #include "decimal.h"
 #include "gfx.h"
+#include "records.h"
 
 int16_t xfmin, xfmax, yfmin, yfmax;
 

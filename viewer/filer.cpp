@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "curbo.h"
 #include "decimal.h"
 #include "messages.h"
+#include "records.h"
 
 #define TOKEN_MAX 24
 

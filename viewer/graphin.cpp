@@ -5,8 +5,8 @@
  * is this module's. Leans on ARROWS for keys. */
 #include <cstring>
 
-#include "curbo.h"
 #include "gfx.h"
+#include "records.h"
 
 static char *_buffer;
 static int16_t _buflen;

@@ -7,8 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "curbo.h"
 #include "gfx.h"
+#include "records.h"
 
 /* a double has 17 significant digits; more would only overrun the buffer */
 static const int MAX_DIGITS = 32;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "curbo.h"
 #include "gfx.h"
+#include "records.h"
 
 enum { START_DX = -3 };  /* the pen's start, left of the point */
 enum { END = 10 };       /* a dx of END or more ends a figure */

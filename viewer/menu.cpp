@@ -5,8 +5,8 @@
  * line until the next key. */
 #include <cstring>
 
-#include "curbo.h"
 #include "gfx.h"
+#include "records.h"
 
 static MENU *waiting_menu;
 static ACTION menu_waiter;

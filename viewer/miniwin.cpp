@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "curbo.h"
 #include "gfx.h"
+#include "records.h"
 
 int16_t winerror;
 

@@ -6,8 +6,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "curbo.h"
 #include "gfx.h"
+#include "records.h"
 
 static void map_axis(TRANSFORM t, double zmin, double zmax, int size, double *a0, double *a1,
                      double *scale);

@@ -1,9 +1,9 @@
-/* RECORDS: the tables every module shares (curbo.h) and their set-up at
+/* RECORDS: the tables every module shares (records.h) and their set-up at
  * start. The entry fills them through FILER and the routines here; the
  * modules read and write them; nothing here calls a module. */
 #include <cstring>
 
-#include "curbo.h"
+#include "records.h"
 
 grstrc graphs[MAXGRAPHS];
 paperstrc papers[MAXGRAPHS];

@@ -32,9 +32,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "curbo.h"
 #include "gfx.h"
 #include "messages.h"
+#include "records.h"
 
 #define SETTLE_MS 150
 #define STEADY_MS 1000

@@ -1,8 +1,8 @@
 // Runs the real Ruvo.exe in a scratch directory: its results must be point
 // lists that both readers take in full (the viewer's reader reads them here), its physics must be
 // right, and a bad parameter file must end it with status 1 and a message.
-#include "curbo.h"
 #include "program_run.h"
+#include "records.h"
 
 #include <gtest/gtest.h>
 

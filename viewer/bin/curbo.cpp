@@ -1,5 +1,5 @@
 /* curbo: the viewer in an SDL window. */
-#include "curbo.h"
+#include "entry.h"
 #include "options.h"
 
 static const char help[] =

@@ -18,11 +18,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "curbo.h"
+#include "entry.h"
 #include "gfx.h"
 #include "headless.h"
 #include "messages.h"
 #include "options.h"
+#include "records.h"
 #include "temporaries.h"
 
 struct key_name {

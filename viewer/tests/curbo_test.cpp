@@ -2,6 +2,7 @@
 // legend, and the entry's walk over the command line (run in-process up to
 // the main loop's Esc). Messages and statuses of the ways out are tested
 // end to end on curbo-shot.
+#include "entry.h"
 #include "viewer_fixture.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // FILER: fileR on small fixture files, byte for byte, with the messages it
 // leaves on stderr and the graph record it leaves behind.
-#include "curbo.h"
+#include "records.h"
 #include "unprivileged.h"
 
 #include <gtest/gtest.h>

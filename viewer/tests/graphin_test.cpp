@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "curbo.h"
 #include "gfx.h"
 #include "headless.h"
+#include "records.h"
 #include "viewer_reset.h"
 
 namespace

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "curbo.h"
 #include "pixels.h"
+#include "records.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "curbo.h"
 #include "gfx.h"
 #include "headless.h"
+#include "records.h"
 #include "viewer_reset.h"
 
 extern "C" void *__real_malloc(size_t size);

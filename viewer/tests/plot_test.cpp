@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "curbo.h"
 #include "pixels.h"
+#include "records.h"
 #include "viewer_reset.h"
 
 namespace

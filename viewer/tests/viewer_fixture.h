@@ -3,10 +3,10 @@
 // them, graphics started, and a key script that must be used up exactly.
 #pragma once
 
-#include "curbo.h"
 #include "gfx.h"
 #include "headless.h"
 #include "pixels.h"
+#include "records.h"
 #include "viewer_reset.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "curbo.h"
 #include "gfx.h"
 #include "headless.h"
+#include "records.h"
 
 /* graphresult() of the start, grOk when the screen is ready */
 inline int start_screen(void)

@@ -3,7 +3,8 @@
 // sees which key each key word types (curbo itself ignores some of them).
 #include <cstdio>
 
-#include "curbo.h"
+#include "entry.h"
+#include "records.h"
 
 void watch_off(void) {}
 

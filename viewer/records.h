@@ -112,9 +112,6 @@ typedef struct {
     double dxz, dyz;       /* pixels per scale unit */
 } FRAMEMAP;
 
-/* CURBO: the entry */
-int curbo_main(int argc, char **argv);
-
 /* RECORDS: the tables above and their set-up at start */
 void init_data(void);
 void complete_data(int16_t nrg, char **names);
