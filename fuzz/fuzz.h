@@ -101,8 +101,8 @@ inline void fuzz_page_build(fuzz_page &page, const uint8_t *&data, size_t &size)
         r->x = page.x[g].get();
         r->y = page.y[g].get();
         r->points_nb = count;
-        r->xmin = r->ymin = 1e+238;
-        r->xmax = r->ymax = -1e+238;
+        r->xmin = r->ymin = EMPTY_GRAPH_MIN;
+        r->xmax = r->ymax = EMPTY_GRAPH_MAX;
         for (int k = 0; k < count; k++) {
             r->x[k] = table_value(take_byte(data, size));
             r->y[k] = table_value(take_byte(data, size));
@@ -117,12 +117,12 @@ inline void fuzz_page_build(fuzz_page &page, const uint8_t *&data, size_t &size)
         paperstrc *p = &papers[g];
         uint8_t how = take_byte(data, size);
         if (how & 1) {
-            p->x_transform = ash10;
-            p->x_transforminv = ash10inv;
+            p->x_transform = scales[SCALE_LOG].to;
+            p->x_transforminv = scales[SCALE_LOG].back;
         }
         if (how & 2) {
-            p->y_transform = ash10;
-            p->y_transforminv = ash10inv;
+            p->y_transform = scales[SCALE_LOG].to;
+            p->y_transforminv = scales[SCALE_LOG].back;
         }
         if (how & 4) { /* a range typed into the dialog: low below high */
             double a = table_value(take_byte(data, size)), b = table_value(take_byte(data, size));
@@ -164,10 +164,9 @@ inline void expect_sound_papers(int16_t n)
         const paperstrc *p = &papers[i];
         if (p->nr_int_x < 2 || p->nr_int_y < 2)
             fuzz_fail("paper %d has %d x %d intervals", i, p->nr_int_x, p->nr_int_y);
-        if (!((p->x_transform == normal && p->x_transforminv == normal) ||
-              (p->x_transform == ash10 && p->x_transforminv == ash10inv)) ||
-            !((p->y_transform == normal && p->y_transforminv == normal) ||
-              (p->y_transform == ash10 && p->y_transforminv == ash10inv)))
+        const SCALE &x = scales[scale_of(p->x_transform)], &y = scales[scale_of(p->y_transform)];
+        if (p->x_transform != x.to || p->x_transforminv != x.back || p->y_transform != y.to ||
+            p->y_transforminv != y.back)
             fuzz_fail("paper %d holds a transform of one pair and an inverse of another", i);
         if (p->on_screen != i)
             fuzz_fail("paper %d shows graph %d", i, p->on_screen);

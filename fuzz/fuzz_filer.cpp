@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (g->points_nb < 0 || g->points_nb > MAXPOINTS)
         fuzz_fail("points_nb is %d", g->points_nb);
 
-    double xmin = 1e+238, xmax = -1e+238, ymin = 1e+238, ymax = -1e+238;
+    double xmin = EMPTY_GRAPH_MIN, xmax = EMPTY_GRAPH_MAX, ymin = EMPTY_GRAPH_MIN,
+           ymax = EMPTY_GRAPH_MAX;
     for (int k = 0; k < g->points_nb; k++) {
         if (g->x[k] != g->x[k] || g->y[k] != g->y[k])
             fuzz_fail("point %d is not a number", k);

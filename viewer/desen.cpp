@@ -78,17 +78,6 @@ static const int16_t _xpos[ROWS] = {5, 5, 0, 16, 14, 0};
 static const int16_t row_up[ROWS] = {ROW_END, ROW_MIN, ROW_MAX, ROW_MAX, ROW_INT, ROW_TYPE};
 static const int16_t row_down[ROWS] = {ROW_MAX, ROW_AUTO, ROW_INT, ROW_TYPE, ROW_END, ROW_MIN};
 
-/* an axis's scale and its inverse (for the tick labels); the dialog's tip
- * is the index */
-enum { LIN, LOG };
-static const struct {
-    TRANSFORM to, back;
-} scales[] = {
-    {normal, normal},  /* LIN */
-    {ash10, ash10inv}, /* LOG */
-};
-static_assert(sizeof scales / sizeof scales[0] == 2);
-
 #define FIELD_CHARS 18
 #define EDIT_BUFLEN 80
 #define SHOTS_MAX 999 /* curbo-001.png to curbo-999.png */
@@ -99,9 +88,8 @@ static void read_value(const char *buffer, int16_t row, double *min, double *max
                        int16_t *tip);
 static void read_double(const char *text, double *value);
 static int16_t axis_dialog(const char *const *lines, double *zmin, double *zmax, int16_t *nr_int,
-                           TRANSFORM transform, double imin, double imax,
-                           void (*normalize)(int16_t), int16_t (*to_log)(void),
-                           int16_t (*to_lin)(void));
+                           TRANSFORM *transform, TRANSFORM *transforminv, double imin, double imax,
+                           void (*fit)(int16_t));
 
 void gr_init(void)
 {
@@ -205,60 +193,30 @@ int16_t gr_save(void)
     return 1;
 }
 
-static int16_t set_scale(char axis, int16_t scale)
-{
-    paperstrc *p = &papers[actpaper];
-    *(axis == 'x' ? &p->x_transform : &p->y_transform) = scales[scale].to;
-    *(axis == 'x' ? &p->x_transforminv : &p->y_transforminv) = scales[scale].back;
-    return 0;
-}
-
-/* clang-format off */
-int16_t x_to_log(void) { return set_scale('x', LOG); }
-int16_t x_to_lin(void) { return set_scale('x', LIN); }
-int16_t y_to_log(void) { return set_scale('y', LOG); }
-int16_t y_to_lin(void) { return set_scale('y', LIN); }
-/* clang-format on */
-
-void x_normalize(int16_t thispaper)
-{
-    const grstrc *g = &graphs[papers[thispaper].on_screen];
-    papers[thispaper].xzmin = g->xmin;
-    papers[thispaper].xzmax = g->xmax;
-}
-
-void y_normalize(int16_t thispaper)
-{
-    const grstrc *g = &graphs[papers[thispaper].on_screen];
-    papers[thispaper].yzmin = g->ymin;
-    papers[thispaper].yzmax = g->ymax;
-}
-
 int16_t gr_x_lim(void)
 {
     paperstrc *p = &papers[actpaper];
     const grstrc *g = &graphs[p->on_screen];
-    return axis_dialog(xlines, &p->xzmin, &p->xzmax, &p->nr_int_x, p->x_transform, g->xmin, g->xmax,
-                       x_normalize, x_to_log, x_to_lin);
+    return axis_dialog(xlines, &p->xzmin, &p->xzmax, &p->nr_int_x, &p->x_transform,
+                       &p->x_transforminv, g->xmin, g->xmax, fit_paper_x);
 }
 
 int16_t gr_y_lim(void)
 {
     paperstrc *p = &papers[actpaper];
     const grstrc *g = &graphs[p->on_screen];
-    return axis_dialog(ylines, &p->yzmin, &p->yzmax, &p->nr_int_y, p->y_transform, g->ymin, g->ymax,
-                       y_normalize, y_to_log, y_to_lin);
+    return axis_dialog(ylines, &p->yzmin, &p->yzmax, &p->nr_int_y, &p->y_transform,
+                       &p->y_transforminv, g->ymin, g->ymax, fit_paper_y);
 }
 
 /* The twin dialogs: edit copies, store them only when confirmed. */
 static int16_t axis_dialog(const char *const *lines, double *zmin, double *zmax, int16_t *nr_int,
-                           TRANSFORM transform, double imin, double imax,
-                           void (*normalize)(int16_t), int16_t (*to_log)(void),
-                           int16_t (*to_lin)(void))
+                           TRANSFORM *transform, TRANSFORM *transforminv, double imin, double imax,
+                           void (*fit)(int16_t))
 {
     double min = *zmin, max = *zmax;
     int16_t intervals = *nr_int;
-    int16_t tip = transform == normal ? 0 : 1;
+    int16_t tip = scale_of(*transform);
 
     WIN *win = w_create(100, 100, lines);
     if (win == nullptr) {
@@ -276,13 +234,11 @@ static int16_t axis_dialog(const char *const *lines, double *zmin, double *zmax,
         *zmin = min;
         *zmax = max;
     } else {
-        normalize(actpaper);
+        fit(actpaper);
     }
     *nr_int = intervals >= 2 ? intervals : 4;
-    if (tip != 0)
-        to_log();
-    else
-        to_lin();
+    *transform = scales[tip].to;
+    *transforminv = scales[tip].back;
     return 0;
 }
 
@@ -378,7 +334,7 @@ static void write_value(char *buffer, int16_t row, double min, double max, int16
         *r.ptr = '\0';
         break;
     default:
-        strcpy(buffer, tip == 1 ? "log" : "lin");
+        strcpy(buffer, scales[tip].name);
         break;
     }
 }
@@ -401,10 +357,9 @@ static void read_value(const char *buffer, int16_t row, double *min, double *max
         break;
     }
     default:
-        if (strcmp(buffer, "lin") == 0)
-            *tip = 0;
-        else if (strcmp(buffer, "log") == 0)
-            *tip = 1;
+        for (int16_t s = 0; s < SCALES_NB; s++)
+            if (strcmp(buffer, scales[s].name) == 0)
+                *tip = s;
         break;
     }
 }

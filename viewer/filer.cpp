@@ -96,7 +96,8 @@ static double token_value(int len)
 int fileR(int16_t nrgc, const char *fileN)
 {
     grstrc *g = &graphs[nrgc];
-    double xmin = 1e+238, xmax = -1e+238, ymin = 1e+238, ymax = -1e+238;
+    double xmin = EMPTY_GRAPH_MIN, xmax = EMPTY_GRAPH_MAX, ymin = EMPTY_GRAPH_MIN,
+           ymax = EMPTY_GRAPH_MAX;
 
     set_reason("");
     FILE *f = fopen(fileN, "rb");

@@ -9,7 +9,11 @@ grstrc graphs[MAXGRAPHS];
 paperstrc papers[MAXGRAPHS];
 int16_t actpaper;
 int16_t regen_flag = 1;
-const AXIS_START axis_start = {4, normal, normal};
+const SCALE scales[SCALES_NB] = {
+    {"lin", normal, normal},
+    {"log", ash10, ash10inv},
+};
+const AXIS_START axis_start = {4, SCALE_LIN};
 
 static double x[MAXGRAPHS][MAXPOINTS];
 static double y[MAXGRAPHS][MAXPOINTS];
@@ -37,6 +41,28 @@ void copy_name(char *field, size_t size, const char *name)
     memcpy(field + sizeof mark - 1, name + len - tail, tail + 1);
 }
 
+void fit_paper_x(int16_t paper)
+{
+    const grstrc *g = &graphs[papers[paper].on_screen];
+    papers[paper].xzmin = g->xmin;
+    papers[paper].xzmax = g->xmax;
+}
+
+void fit_paper_y(int16_t paper)
+{
+    const grstrc *g = &graphs[papers[paper].on_screen];
+    papers[paper].yzmin = g->ymin;
+    papers[paper].yzmax = g->ymax;
+}
+
+int16_t scale_of(TRANSFORM transform)
+{
+    for (int16_t s = 0; s < SCALES_NB; s++)
+        if (scales[s].to == transform)
+            return s;
+    return SCALE_LIN;
+}
+
 void complete_data(int16_t nrg, char **names)
 {
     for (int16_t i = 0; i < nrg; i++) {
@@ -48,12 +74,10 @@ void complete_data(int16_t nrg, char **names)
         p->axe_x = 0;
         p->axe_y = 0;
         p->marker = (uint8_t)(i + 1);
-        p->xzmin = graphs[i].xmin;
-        p->xzmax = graphs[i].xmax;
-        p->yzmin = graphs[i].ymin;
-        p->yzmax = graphs[i].ymax;
-        p->x_transform = p->y_transform = axis_start.transform;
-        p->x_transforminv = p->y_transforminv = axis_start.transforminv;
+        fit_paper_x(i);
+        fit_paper_y(i);
+        p->x_transform = p->y_transform = scales[axis_start.scale].to;
+        p->x_transforminv = p->y_transforminv = scales[axis_start.scale].back;
         p->nr_int_x = p->nr_int_y = axis_start.nr_int;
     }
     papers[0].show_axe = 1;

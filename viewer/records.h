@@ -15,6 +15,11 @@
 
 typedef double (*TRANSFORM)(double coord);
 
+/* The extremes of a graph with no points: the wrong way round, beyond
+ * any value a file gives, so that the first point read sets all four. */
+#define EMPTY_GRAPH_MIN 1e238
+#define EMPTY_GRAPH_MAX (-1e238)
+
 /* one loaded data file */
 typedef struct {
     int32_t points_nb; /* a whole result file fits, not only MAXPOINTS */
@@ -54,14 +59,24 @@ typedef struct {
     double yzmax; /* with the window above */
 } paperstrc;
 
+/* The scales an axis takes: the name the dialog shows and reads, the
+ * transform and its inverse (for the tick labels). The dialog stores a
+ * scale as its row. */
+enum { SCALE_LIN, SCALE_LOG, SCALES_NB };
+typedef struct {
+    const char *name;
+    TRANSFORM to;
+    TRANSFORM back;
+} SCALE;
+
 /* the settings complete_data starts every axis with; WATCH tells by them an
  * axis that the user left alone */
 typedef struct {
     int16_t nr_int;
-    TRANSFORM transform;
-    TRANSFORM transforminv;
+    int16_t scale; /* a row of scales */
 } AXIS_START;
 
+extern const SCALE scales[SCALES_NB];
 extern const AXIS_START axis_start;
 extern grstrc graphs[MAXGRAPHS];
 extern paperstrc papers[MAXGRAPHS];
@@ -116,6 +131,11 @@ typedef struct {
 void init_data(void);
 void complete_data(int16_t nrg, char **names);
 void copy_name(char *field, size_t size, const char *name);
+/* a paper's window on one axis is its graph's extremes */
+void fit_paper_x(int16_t paper);
+void fit_paper_y(int16_t paper);
+/* the row of scales that holds the transform, SCALE_LIN for none */
+int16_t scale_of(TRANSFORM transform);
 
 /* FILER */
 int fileR(int16_t nrgc, const char *fileN);
@@ -132,12 +152,6 @@ int16_t gr_x_lim(void);
 int16_t gr_y_lim(void);
 int16_t xy_edit(int16_t wx, int16_t wy, double *min, double imin, double *max, double imax,
                 int16_t *nr_int, int16_t *tip, int16_t operation);
-int16_t x_to_log(void);
-int16_t x_to_lin(void);
-int16_t y_to_log(void);
-int16_t y_to_lin(void);
-void x_normalize(int16_t thispaper);
-void y_normalize(int16_t thispaper);
 
 /* WATCH: live reload and R */
 void watch_start(int16_t nrg, char *const *names);

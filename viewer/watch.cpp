@@ -1,6 +1,6 @@
 /* WATCH: keeps the graphs up with their data files while the main menu
  * waits for a key, and R, which re-reads them all at once.
- * Leans on FILER to read, on DESEN's normalize routines for the papers that
+ * Leans on FILER to read, on the records' fit rule for the papers that
  * follow their graphs, on MENU for the wait in front of each key and the
  * note, and on the layer's key_wait, which sleeps until a key, the inotify
  * descriptor or the next read ends it.
@@ -314,7 +314,7 @@ int16_t axis_follows(double zmin, double zmax, int16_t nr_int, TRANSFORM transfo
                      double gmax)
 {
     return same_shown(zmin, gmin) && same_shown(zmax, gmax) && nr_int == axis_start.nr_int &&
-           transform == axis_start.transform;
+           transform == scales[axis_start.scale].to;
 }
 
 static bool same_version(const struct stat *a, const struct stat *b)
@@ -392,9 +392,9 @@ int16_t watch_reread(int16_t g)
     if (result == -1)
         return -1;
     if (x_follows)
-        x_normalize(g);
+        fit_paper_x(g);
     if (y_follows)
-        y_normalize(g);
+        fit_paper_y(g);
     return 0;
 }
 

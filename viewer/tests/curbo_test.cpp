@@ -5,6 +5,7 @@
 #include "entry.h"
 #include "viewer_fixture.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -65,14 +66,59 @@ TEST_F(ViewerTest, EachGraphGetsItsOwnPaperAtDefaultSettings)
     }
 }
 
+// A paper fitted on one axis takes its graph's extremes there and keeps
+// everything else, on that paper and on the others.
+TEST_F(ViewerTest, FittingOneAxisTakesItsGraphsExtremesAlone)
+{
+    const struct {
+        const char *what;
+        void (*fit)(int16_t);
+        bool x;
+    } cases[] = {{"x", fit_paper_x, true}, {"y", fit_paper_y, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("fitting ") + c.what);
+        load(0, {{0, 0}, {1, 1}});
+        load(1, {{-4, 9}, {6, -3}, {2, 5}});
+        start_papers(2);
+        for (paperstrc &p : papers) {
+            p.xzmin = p.yzmin = 10;
+            p.xzmax = p.yzmax = 20;
+        }
+        c.fit(1);
+        EXPECT_EQ(papers[1].xzmin, c.x ? -4 : 10);
+        EXPECT_EQ(papers[1].xzmax, c.x ? 6 : 20);
+        EXPECT_EQ(papers[1].yzmin, c.x ? 10 : -3);
+        EXPECT_EQ(papers[1].yzmax, c.x ? 20 : 9);
+        EXPECT_EQ(papers[0].xzmin, 10) << "another paper";
+        EXPECT_EQ(papers[0].yzmax, 20) << "another paper";
+    }
+}
+
+// Each scale is found again by its transform, and its inverse undoes it;
+// a transform of no scale counts as linear.
+TEST(RecordsScales, EachRowIsATrueAndFindablePair)
+{
+    for (int16_t s = 0; s < SCALES_NB; s++) {
+        const SCALE &sc = scales[s];
+        SCOPED_TRACE(sc.name);
+        EXPECT_EQ(scale_of(sc.to), s);
+        for (int16_t t = 0; t < s; t++)
+            EXPECT_STRNE(scales[t].name, sc.name) << "two scales share a name";
+        for (double v : {-250.0, -1.0, 0.0, 0.5, 3.0, 1e6})
+            EXPECT_NEAR(sc.back(sc.to(v)), v, 1e-9 * std::max(1.0, std::fabs(v))) << "at " << v;
+    }
+    EXPECT_EQ(scale_of([](double v) { return v * 2; }), SCALE_LIN);
+    EXPECT_EQ(axis_start.scale, scale_of(normal)) << "axes start linear";
+}
+
 TEST_F(ViewerTest, GraphWithoutPointsStartsWithTheInvertedStartExtremes)
 {
     load(0, {});
     start_papers(1);
-    EXPECT_EQ(papers[0].xzmin, 1e238);
-    EXPECT_EQ(papers[0].xzmax, -1e238);
-    EXPECT_EQ(papers[0].yzmin, 1e238);
-    EXPECT_EQ(papers[0].yzmax, -1e238);
+    EXPECT_EQ(papers[0].xzmin, EMPTY_GRAPH_MIN);
+    EXPECT_EQ(papers[0].xzmax, EMPTY_GRAPH_MAX);
+    EXPECT_EQ(papers[0].yzmin, EMPTY_GRAPH_MIN);
+    EXPECT_EQ(papers[0].yzmax, EMPTY_GRAPH_MAX);
 }
 
 // The entry on real files in a scratch folder, ended by Esc in the menu.

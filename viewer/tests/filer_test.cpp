@@ -76,7 +76,8 @@ void expect_points(const Points &want, const std::string &what)
 {
     const grstrc &g = graphs[0];
     ASSERT_EQ(g.points_nb, (int16_t)want.size()) << what;
-    double xmin = 1e+238, xmax = -1e+238, ymin = 1e+238, ymax = -1e+238;
+    double xmin = EMPTY_GRAPH_MIN, xmax = EMPTY_GRAPH_MAX, ymin = EMPTY_GRAPH_MIN,
+           ymax = EMPTY_GRAPH_MAX;
     for (size_t k = 0; k < want.size(); k++) {
         EXPECT_EQ(g.x[k], want[k].first) << what << ": x of point " << k;
         EXPECT_EQ(g.y[k], want[k].second) << what << ": y of point " << k;

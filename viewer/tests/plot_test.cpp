@@ -104,8 +104,8 @@ class PlotPage : public ::testing::Test
         gr_clear();
         viewer_reset();
         for (int i = 0; i < MAXGRAPHS; i++) {
-            graphs[i].xmin = graphs[i].ymin = 1e238; /* no points read */
-            graphs[i].xmax = graphs[i].ymax = -1e238;
+            graphs[i].xmin = graphs[i].ymin = EMPTY_GRAPH_MIN; /* no points read */
+            graphs[i].xmax = graphs[i].ymax = EMPTY_GRAPH_MAX;
             snprintf(name[i], sizeof name[i], "g%d.dat", i + 1);
             names[i] = name[i];
         }
@@ -129,10 +129,10 @@ class PlotPage : public ::testing::Test
     static void fit_window(int p)
     {
         const grstrc &g = graphs[p];
-        papers[p].xzmin = papers[p].xzmax = g.points_nb ? g.x[0] : 1e238;
-        papers[p].yzmin = papers[p].yzmax = g.points_nb ? g.y[0] : 1e238;
+        papers[p].xzmin = papers[p].xzmax = g.points_nb ? g.x[0] : EMPTY_GRAPH_MIN;
+        papers[p].yzmin = papers[p].yzmax = g.points_nb ? g.y[0] : EMPTY_GRAPH_MIN;
         if (!g.points_nb)
-            papers[p].xzmax = papers[p].yzmax = -1e238;
+            papers[p].xzmax = papers[p].yzmax = EMPTY_GRAPH_MAX;
         for (int k = 0; k < g.points_nb; k++) {
             papers[p].xzmin = std::fmin(papers[p].xzmin, g.x[k]);
             papers[p].xzmax = std::fmax(papers[p].xzmax, g.x[k]);
@@ -606,7 +606,7 @@ TEST_F(PlotPage, GraphWithoutPointsStillGetsAxesAndLegend)
 {
     for (bool log : {false, true}) {
         SCOPED_TRACE(log ? "log axes" : "linear axes");
-        fit_window(0); /* 1e238 .. -1e238 */
+        fit_window(0); /* the empty graph's extremes */
         papers[0].x_transform = papers[0].y_transform = log ? ash10 : normal;
         papers[0].x_transforminv = papers[0].y_transforminv = log ? ash10inv : normal;
         FRAMEMAP map;

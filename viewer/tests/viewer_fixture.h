@@ -67,8 +67,8 @@ class ViewerTest : public testing::Test
     static void load(int16_t g, const Points &points)
     {
         grstrc *r = &graphs[g];
-        r->xmin = r->ymin = 1e238;
-        r->xmax = r->ymax = -1e238;
+        r->xmin = r->ymin = EMPTY_GRAPH_MIN;
+        r->xmax = r->ymax = EMPTY_GRAPH_MAX;
         r->points_nb = (int16_t)points.size();
         for (size_t i = 0; i < points.size(); i++) {
             auto [px, py] = points[i];

@@ -59,13 +59,13 @@ struct FollowCase {
 TEST(AxisFollows, WhileTheAxisKeepsItsStartSettings)
 {
     const int16_t n = axis_start.nr_int;
-    const TRANSFORM lin = axis_start.transform;
+    const TRANSFORM lin = scales[axis_start.scale].to;
     const FollowCase cases[] = {
         {"never opened", 0.123456789, 20, n, lin, 1},
         {"confirmed unchanged: the six digits the dialog shows", 0.123457, 20, n, lin, 1},
         {"a range of its own", 0.123457, 10, n, lin, 0},
         {"intervals of its own", 0.123456789, 20, (int16_t)(n + 1), lin, 0},
-        {"logarithmic", 0.123456789, 20, n, ash10, 0},
+        {"logarithmic", 0.123456789, 20, n, scales[SCALE_LOG].to, 0},
     };
     for (const FollowCase &c : cases)
         EXPECT_EQ(axis_follows(c.zmin, c.zmax, c.nr_int, c.transform, 0.123456789, 20), c.follows)
@@ -112,8 +112,8 @@ const ChangeCase change_cases[] = {
          fs::rename("d.dat.tmp", "d.dat");
      },
      0, 2, 0, 4, -1, 5, "", ""},
-    {"emptied, and left so: an empty graph", nullptr, [] { put("d.dat", ""); }, 0, 0, 1e238, -1e238,
-     1e238, -1e238, "", ""},
+    {"emptied, and left so: an empty graph", nullptr, [] { put("d.dat", ""); }, 0, 0,
+     EMPTY_GRAPH_MIN, EMPTY_GRAPH_MAX, EMPTY_GRAPH_MIN, EMPTY_GRAPH_MAX, "", ""},
     {"deleted: the graph stays", nullptr, [] { fs::remove("d.dat"); }, 0, 3, 0, 2, 1, 3,
      "d.dat: No such file or directory", "d.dat: No such file or directory\n"},
     {"cut short: the graph stays, its points too", nullptr, [] { put("d.dat", "0,5\r\n4,-1"); }, 0,
