@@ -325,9 +325,7 @@ static void write_value(char *buffer, int16_t row, double min, double max, int16
     switch (row) {
     case ROW_MIN:
     case ROW_MAX:
-        r = std::to_chars(buffer, buffer + EDIT_BUFLEN - 1, row == ROW_MIN ? min : max,
-                          std::chars_format::general, 6);
-        *r.ptr = '\0';
+        format_double(buffer, EDIT_BUFLEN, row == ROW_MIN ? min : max, DIALOG_DIGITS);
         break;
     case ROW_INT:
         r = std::to_chars(buffer, buffer + EDIT_BUFLEN - 1, nr_int);

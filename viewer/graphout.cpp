@@ -21,15 +21,20 @@ void print_int(int16_t val)
     outtext(buffer);
 }
 
-/* %g with len significant digits, always with a '.', whatever the locale */
+/* A text too long for the field is no text at all. */
+void format_double(char *text, size_t size, double val, int16_t digits)
+{
+    int d = digits < 1 ? 1 : digits > MAX_DIGITS ? MAX_DIGITS : digits;
+
+    auto res = std::to_chars(text, text + size - 1, val, std::chars_format::general, d);
+    *(res.ec == std::errc() ? res.ptr : text) = '\0';
+}
+
 void print_double(double val, int16_t len)
 {
     char buffer[40];
-    int digits = len < 1 ? 1 : len > MAX_DIGITS ? MAX_DIGITS : len;
 
-    auto res =
-        std::to_chars(buffer, buffer + sizeof buffer - 1, val, std::chars_format::general, digits);
-    *res.ptr = '\0';
+    format_double(buffer, sizeof buffer, val, len);
     outtext(buffer);
 }
 

@@ -182,7 +182,12 @@ void gr_doit(int16_t papers_nb, int16_t actpaper);
 void graph_names(int16_t papers_nb, int16_t actpaper);
 
 /* GRAPHOUT */
+/* the digits the axis dialog shows a window's end with; WATCH compares
+ * the ends as the dialog shows them */
+#define DIALOG_DIGITS 6
 void print_int(int16_t val);
+/* %g with 1 to 32 significant digits, always with a '.', whatever the locale */
+void format_double(char *text, size_t size, double val, int16_t digits);
 void print_double(double val, int16_t len);
 void gprintf(int16_t x, int16_t y, const char *format, ...);
 

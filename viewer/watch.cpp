@@ -21,7 +21,6 @@
  * be; R still re-reads its files. */
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -301,13 +300,13 @@ static long due_at(int16_t g)
     return std::max(at, t->retry);
 }
 
-/* what the dialog shows of a value: "%lg", six significant digits */
+/* the two show as the same text in the axis dialog */
 static bool same_shown(double a, double b)
 {
-    char ta[32], tb[32];
-    std::to_chars_result ra = std::to_chars(ta, ta + sizeof ta, a, std::chars_format::general, 6);
-    std::to_chars_result rb = std::to_chars(tb, tb + sizeof tb, b, std::chars_format::general, 6);
-    return std::string_view(ta, ra.ptr - ta) == std::string_view(tb, rb.ptr - tb);
+    char ta[40], tb[40];
+    format_double(ta, sizeof ta, a, DIALOG_DIGITS);
+    format_double(tb, sizeof tb, b, DIALOG_DIGITS);
+    return strcmp(ta, tb) == 0;
 }
 
 int16_t axis_follows(double zmin, double zmax, int16_t nr_int, TRANSFORM transform, double gmin,

@@ -72,6 +72,31 @@ TEST(AxisFollows, WhileTheAxisKeepsItsStartSettings)
             << c.what;
 }
 
+// The axis dialog confirmed field by field reads back the ends as it shows
+// them; the axis must still follow its graph, whatever digits the ends have.
+TEST_F(ViewerTest, AnAxisConfirmedAsTheDialogShowsItStillFollows)
+{
+    const struct {
+        double low, high;
+    } cases[] = {
+        {1.0 / 3, 2.0 / 3},
+        {-98765.4321, 0.000123456789},
+        {7.77777777e-300, 12345678901.0},
+        {-6.02214076e23, -1.602176634e-19},
+        {0.5, 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.low << " .. " << c.high);
+        load(0, {{c.low, 0}, {c.high, 1}});
+        start_papers(1);
+        push_keys({KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER});
+        ASSERT_EQ(gr_x_lim(), 0);
+        const paperstrc &p = papers[0];
+        EXPECT_EQ(axis_follows(p.xzmin, p.xzmax, p.nr_int_x, p.x_transform, c.low, c.high), 1)
+            << "the window read back is " << p.xzmin << " .. " << p.xzmax;
+    }
+}
+
 void rewrite()
 {
     put("d.dat", second);
