@@ -86,16 +86,3 @@ void TakeCommandLineOptions(int &argc, char **argv, const char *Program, const c
     }
     argc = 1;
 }
-
-void CallHandler(const std::function<void()> &Handler)
-{
-    try {
-        Handler();
-    } catch (const std::exception &E) {
-        if (Application)
-            Application->ShowException(E);
-    } catch (...) {
-        if (Application)
-            Application->ShowException(std::runtime_error("Exceptie necunoscuta."));
-    }
-}

@@ -13,7 +13,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -64,7 +63,3 @@ extern TApplication *Application;
 // reaches Qt, which would take some as its own and abort on others; argc is
 // left at 1, the program name alone.
 void TakeCommandLineOptions(int &argc, char **argv, const char *Program, const char *Help);
-
-// Runs an event handler; an exception escaping it is shown in the standard
-// exception box and goes no further.
-void CallHandler(const std::function<void()> &Handler);

@@ -1,7 +1,7 @@
 // Push button on QPushButton; its mnemonic gives the Alt accelerator.
 #include "Button.h"
 
-#include "Application.h"
+#include "CallHandler.h"
 
 #include <QKeyEvent>
 

@@ -1,7 +1,7 @@
 // File watch on inotify, read through a socket notifier of Qt's event loop.
 #include "FileWatch.h"
 
-#include "Application.h"
+#include "CallHandler.h"
 
 #include <QFile>
 #include <QFileInfo>

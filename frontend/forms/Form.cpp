@@ -1,7 +1,7 @@
 // Form on a top-level QWidget.
 #include "Form.h"
 
-#include "Application.h"
+#include "CallHandler.h"
 
 #include "Modal.h"
 

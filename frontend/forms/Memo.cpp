@@ -1,7 +1,7 @@
 // Memo on QPlainTextEdit; files are decoded by DecodeText.
 #include "Memo.h"
 
-#include "Application.h"
+#include "CallHandler.h"
 #include "FileAccess.h"
 #include "TextDecode.h"
 

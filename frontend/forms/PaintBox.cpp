@@ -1,7 +1,7 @@
 // Paint box on a plain QWidget that blits its canvas image.
 #include "PaintBox.h"
 
-#include "Application.h"
+#include "CallHandler.h"
 
 #include <QMouseEvent>
 #include <QPainter>
