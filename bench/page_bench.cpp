@@ -4,31 +4,27 @@
  * redraw after a page switch (frame, axes and legend over the curves), and
  * the page zoomed far into curves whose segments all cross the window. */
 #include <cmath>
-#include <cstdio>
 
 #include <benchmark/benchmark.h>
 
 #include "gfx.h"
 #include "records.h"
+#include "test_page.h"
 
 static void five_papers(void)
 {
-    static char name[MAXGRAPHS][16];
-    char *names[MAXGRAPHS];
+    double xs[MAXPOINTS], ys[MAXPOINTS];
     gr_init();
     markers_init();
     init_data();
-    for (int p = 0; p < MAXGRAPHS; p++) {
-        grstrc &g = graphs[p];
-        g.points_nb = MAXPOINTS;
+    for (int16_t p = 0; p < MAXGRAPHS; p++) {
         for (int k = 0; k < MAXPOINTS; k++) {
-            g.x[k] = k * 0.25;
-            g.y[k] = 50 + (30 - 5 * p) * std::sin(k / (20.0 + 7 * p)) + 8 * p - 16;
+            xs[k] = k * 0.25;
+            ys[k] = 50 + (30 - 5 * p) * std::sin(k / (20.0 + 7 * p)) + 8 * p - 16;
         }
-        snprintf(name[p], sizeof name[p], "curve%d.dat", p + 1);
-        names[p] = name[p];
+        page_graph(p, xs, ys, MAXPOINTS);
     }
-    complete_data(MAXGRAPHS, names); /* the papers as start-up leaves them */
+    page_papers(MAXGRAPHS);
     for (paperstrc &pp : papers) {
         pp.xzmin = pp.yzmin = 0;
         pp.xzmax = pp.yzmax = 100;

@@ -13,6 +13,7 @@
 #include "headless.h"
 #include "records.h"
 #include "screen.h"
+#include "test_page.h"
 #include "viewer_reset.h"
 
 /* The key a fuzz byte stands for: 0xF0 and up are the extended keys the
@@ -88,31 +89,23 @@ struct fuzz_page {
  * starts graphics and draws the page as the main loop would. */
 inline void fuzz_page_build(fuzz_page &page, const uint8_t *&data, size_t &size)
 {
-    static char names[MAXGRAPHS][8] = {"a.dat", "b.dat", "c.dat", "d.dat", "e.dat"};
-    static char *name_table[MAXGRAPHS] = {names[0], names[1], names[2], names[3], names[4]};
-
     viewer_reset();
     page.n = (int16_t)(1 + take_byte(data, size) % MAXGRAPHS);
-    for (int g = 0; g < page.n; g++) {
+    for (int16_t g = 0; g < page.n; g++) {
         grstrc *r = &graphs[g];
         int16_t count = (int16_t)(take_byte(data, size) % 12);
+        double xs[12], ys[12];
         page.x[g].reset(new double[count]);
         page.y[g].reset(new double[count]);
         r->x = page.x[g].get();
         r->y = page.y[g].get();
-        r->points_nb = count;
-        r->xmin = r->ymin = EMPTY_GRAPH_MIN;
-        r->xmax = r->ymax = EMPTY_GRAPH_MAX;
         for (int k = 0; k < count; k++) {
-            r->x[k] = table_value(take_byte(data, size));
-            r->y[k] = table_value(take_byte(data, size));
-            r->xmin = r->x[k] < r->xmin ? r->x[k] : r->xmin;
-            r->xmax = r->x[k] > r->xmax ? r->x[k] : r->xmax;
-            r->ymin = r->y[k] < r->ymin ? r->y[k] : r->ymin;
-            r->ymax = r->y[k] > r->ymax ? r->y[k] : r->ymax;
+            xs[k] = table_value(take_byte(data, size));
+            ys[k] = table_value(take_byte(data, size));
         }
+        page_graph(g, xs, ys, count);
     }
-    complete_data(page.n, name_table);
+    page_papers(page.n);
     for (int g = 0; g < page.n; g++) {
         paperstrc *p = &papers[g];
         uint8_t how = take_byte(data, size);

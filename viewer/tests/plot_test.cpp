@@ -12,6 +12,7 @@
 
 #include "pixels.h"
 #include "records.h"
+#include "test_page.h"
 #include "viewer_reset.h"
 
 namespace
@@ -97,48 +98,29 @@ class PlotPage : public ::testing::Test
   protected:
     void SetUp() override
     {
-        static char name[MAXGRAPHS][16];
-        char *names[MAXGRAPHS];
         gr_init();
         markers_init();
         gr_clear();
         viewer_reset();
-        for (int i = 0; i < MAXGRAPHS; i++) {
-            graphs[i].xmin = graphs[i].ymin = EMPTY_GRAPH_MIN; /* no points read */
-            graphs[i].xmax = graphs[i].ymax = EMPTY_GRAPH_MAX;
-            snprintf(name[i], sizeof name[i], "g%d.dat", i + 1);
-            names[i] = name[i];
-        }
-        complete_data(MAXGRAPHS, names); /* the papers as start-up leaves them */
+        for (int16_t i = 0; i < MAXGRAPHS; i++)
+            page_graph(i, nullptr, nullptr, 0); /* no points read */
+        page_papers(MAXGRAPHS);
         for (paperstrc &p : papers) {
             p.xzmin = p.yzmin = 0;
             p.xzmax = p.yzmax = 100;
         }
     }
 
-    static void set_points(int g, const std::vector<double> &xs, const std::vector<double> &ys)
+    static void set_points(int16_t g, const std::vector<double> &xs, const std::vector<double> &ys)
     {
-        graphs[g].points_nb = (int16_t)xs.size();
-        for (size_t k = 0; k < xs.size(); k++) {
-            graphs[g].x[k] = xs[k];
-            graphs[g].y[k] = ys[k];
-        }
+        page_graph(g, xs.data(), ys.data(), (int32_t)xs.size());
     }
 
     /* the window a freshly loaded file gets: its own extremes */
-    static void fit_window(int p)
+    static void fit_window(int16_t p)
     {
-        const grstrc &g = graphs[p];
-        papers[p].xzmin = papers[p].xzmax = g.points_nb ? g.x[0] : EMPTY_GRAPH_MIN;
-        papers[p].yzmin = papers[p].yzmax = g.points_nb ? g.y[0] : EMPTY_GRAPH_MIN;
-        if (!g.points_nb)
-            papers[p].xzmax = papers[p].yzmax = EMPTY_GRAPH_MAX;
-        for (int k = 0; k < g.points_nb; k++) {
-            papers[p].xzmin = std::fmin(papers[p].xzmin, g.x[k]);
-            papers[p].xzmax = std::fmax(papers[p].xzmax, g.x[k]);
-            papers[p].yzmin = std::fmin(papers[p].yzmin, g.y[k]);
-            papers[p].yzmax = std::fmax(papers[p].yzmax, g.y[k]);
-        }
+        fit_paper_x(p);
+        fit_paper_y(p);
     }
 
     static void activate(int16_t p, int16_t papers_nb)

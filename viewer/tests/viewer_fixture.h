@@ -7,6 +7,7 @@
 #include "headless.h"
 #include "pixels.h"
 #include "records.h"
+#include "test_page.h"
 #include "viewer_reset.h"
 
 #include <gtest/gtest.h>
@@ -66,30 +67,17 @@ class ViewerTest : public testing::Test
     // Fills graph g as the reader would, extremes included.
     static void load(int16_t g, const Points &points)
     {
-        grstrc *r = &graphs[g];
-        r->xmin = r->ymin = EMPTY_GRAPH_MIN;
-        r->xmax = r->ymax = EMPTY_GRAPH_MAX;
-        r->points_nb = (int16_t)points.size();
-        for (size_t i = 0; i < points.size(); i++) {
-            auto [px, py] = points[i];
-            r->x[i] = px;
-            r->y[i] = py;
-            r->xmin = std::min(r->xmin, px);
-            r->xmax = std::max(r->xmax, px);
-            r->ymin = std::min(r->ymin, py);
-            r->ymax = std::max(r->ymax, py);
+        std::vector<double> xs, ys;
+        for (auto [px, py] : points) {
+            xs.push_back(px);
+            ys.push_back(py);
         }
+        page_graph(g, xs.data(), ys.data(), (int32_t)points.size());
     }
 
     // Papers for graphs 0 to n - 1 as start-up leaves them.
     static void start_papers(int16_t n)
     {
-        static char name[MAXGRAPHS][16];
-        char *names[MAXGRAPHS];
-        for (int i = 0; i < n; i++) {
-            snprintf(name[i], sizeof name[i], "g%d.dat", i);
-            names[i] = name[i];
-        }
-        complete_data(n, names);
+        page_papers(n);
     }
 };
