@@ -38,6 +38,14 @@ static constexpr int64_t MaxInputLineLength = 64 << 10; // as far above any line
 static const char TextCannotOpen[] = "Fisierul specificat nu poate fi deschis.";
 static const char TextReadError[] = "Eroare la citirea din fisier.";
 static const char TextContentError[] = "Fisierul contine erori.";
+static const char TextNoInput[] = "Nu ati specificat fisierul de simulat.";
+// a failed start of the simulator, by the system's reason
+static const char TextNoPath[] = "Calea catre fisier nu a fost gasita.";
+static const char TextNoMemory[] = "Memorie insuficienta.";
+static const char TextInvalid[] = "Argument invalid.";
+static const char TextTooLong[] = "Prea multe argumente.";
+static const char TextBadCommand[] =
+    "Formatare eronata a comenzii.(rescrieti argumetul - INT MODE)";
 
 // ---- results reader --------------------------------------------------------
 
@@ -351,7 +359,7 @@ void TForm1::FileWatch1Change(TObject *)
 void TForm1::Button2Click(TObject *)
 {
     if (std::strcmp(InputFileName, NoFile) == 0) {
-        ErrorBox("Nu ati specificat fisierul de simulat.", this);
+        ErrorBox(TextNoInput, this);
         return;
     }
     // The name goes as one argument, blanks and all; one that starts with a
@@ -371,19 +379,19 @@ void TForm1::Button2Click(TObject *)
     case 0:
         return;
     case ENOENT:
-        Text = "Calea catre fisier nu a fost gasita.";
+        Text = TextNoPath;
         break;
     case ENOMEM:
-        Text = "Memorie insuficienta.";
+        Text = TextNoMemory;
         break;
     case EINVAL:
-        Text = "Argument invalid.";
+        Text = TextInvalid;
         break;
     case E2BIG:
-        Text = "Prea multe argumente.";
+        Text = TextTooLong;
         break;
     default: // ENOEXEC, a file without execute permission, any other failed start
-        Text = "Formatare eronata a comenzii.(rescrieti argumetul - INT MODE)";
+        Text = TextBadCommand;
         break;
     }
     ErrorBox(Text, this);
