@@ -17,6 +17,13 @@
         section is held only to the statuses its text names). The manual page
         is the one file named NAME.1 in the tree, wherever it lies.
 
+    docs_check.py boxes SOURCE_DIR
+        Every text Graph can show in a message box is in docs/graph.md: each
+        Text* constant of the units (frontend/*.cpp), which are what ErrorBox
+        shows (a literal given to ErrorBox fails: it would be a box text no
+        constant names), and each literal piece of an exception's text that
+        the units or the form layer throw, which the exception box shows.
+
 Each failure is one line saying what differs; the status is 1 if there was any.
 """
 import glob
@@ -243,9 +250,67 @@ def commands(root, pairs):
                 fail(f"{name}: the manual page names exit statuses {sorted(named - in_docs)} that docs/ lacks")
 
 
+C_LITERAL = r'"(?:[^"\\\n]|\\.)*"'
+EXCEPTION = re.compile(r"\b(?:std::)?(?:runtime_error|logic_error|invalid_argument|out_of_range|"
+                       r"length_error|domain_error|range_error|overflow_error)\s*\(")
+
+
+def literal_text(literal):
+    """a C string literal's text, its escapes of quotes and backslashes undone"""
+    return re.sub(r"\\(.)", r"\1", literal[1:-1])
+
+
+def plain(text):
+    """text as a reader finds it: blanks collapsed, code marks dropped"""
+    return " ".join(text.replace("`", "").split())
+
+
+def call_argument(code, start):
+    """the text between the parenthesis before start and its match"""
+    depth, i = 1, start
+    while i < len(code) and depth:
+        if code[i] == '"':
+            i = re.match(C_LITERAL, code[i:]).end() + i
+            continue
+        depth += {"(": 1, ")": -1}.get(code[i], 0)
+        i += 1
+    return code[start:i - 1]
+
+
+def box_texts(root):
+    """(file, text) of every text Graph can show in a box, and the failures
+    of a box text that no constant names"""
+    texts = []
+    units = sorted(glob.glob(os.path.join(root, "frontend", "*.cpp")))
+    forms = sorted(glob.glob(os.path.join(root, "frontend", "forms", "*.cpp")))
+    for path in units + forms:
+        rel = os.path.relpath(path, root)
+        code = read(path)
+        if path in units:
+            for m in re.finditer(r"\bconst\s+char\s+(Text\w+)\s*\[\]\s*=\s*((?:%s\s*)+);" % C_LITERAL,
+                                 code):
+                texts.append((rel, "".join(literal_text(t) for t in re.findall(C_LITERAL, m.group(2)))))
+            for m in re.finditer(r"\bErrorBox\s*\(\s*(%s)" % C_LITERAL, code):
+                fail(f"{rel}: ErrorBox shows a literal, {m.group(1)}, not a Text constant")
+        for m in EXCEPTION.finditer(code):
+            for literal in re.findall(C_LITERAL, call_argument(code, m.end())):
+                texts.append((rel, literal_text(literal)))
+    return texts
+
+
+def boxes(root):
+    docs = plain(read(os.path.join(root, "docs", "graph.md")))
+    for rel, text in box_texts(root):
+        piece = plain(text).strip(" \"':")
+        if re.search(r"[A-Za-z]", piece) and piece not in docs:
+            fail(f'{rel}: the box text "{piece}" is not in docs/graph.md')
+
+
 def main(argv):
     if len(argv) >= 3 and argv[1] == "links":
         links(argv[2])
+    elif len(argv) == 3 and argv[1] == "boxes":
+        boxes(argv[2])
     elif len(argv) >= 5 and argv[1] == "commands" and len(argv) % 2 == 1:
         commands(argv[2], list(zip(argv[3::2], argv[4::2])))
     else:
