@@ -1,8 +1,8 @@
 /* The viewer's graphics and keyboard layer: the whole contract between the
  * portable modules and the screen.
  *
- * One portable core draws into an in-memory screen of 640 x 480 pixels, one
- * byte per pixel, 16 colours (the EGA/VGA palette). A backend, picked when
+ * One portable core draws into an in-memory screen of 640 x 480 pixels, 16
+ * colours (the EGA/VGA palette), two pixels to a byte. A backend, picked when
  * the program is linked, only presents that screen and delivers keys and
  * time: an SDL2 window for curbo, a headless screen for tests and curbo-shot.
  *
