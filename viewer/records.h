@@ -45,8 +45,9 @@ typedef struct {
     uint8_t show_axe; /* the active paper's axes and labels: moved by DESEN, read by PLOT */
     uint8_t transp;   /* set and read by none: stays 0, as the tables start */
     uint8_t marker;   /* the figure, 1 to mark_nb; read by PLOT (curve and legend) */
-    /* the window: written by DESEN's dialog and auto scaling and by WATCH
-     * on a reload it follows; read by PLOT, CURSOR and WATCH */
+    /* the window: written by DESEN's dialog and by the fit rule (fit_paper_x,
+     * fit_paper_y), which the dialog given no range and WATCH on a reload
+     * it follows take; read by PLOT, CURSOR and WATCH */
     double xzmin;
     double xzmax;
     double yzmin;
