@@ -1,5 +1,5 @@
-# make run   build, start Graph on the examples (scripts/setup installs
-#            what building needs first)
+# make run   build the programs (curbo-shot too), start Graph on the
+#            examples (scripts/setup installs what building needs first)
 # make curbo build and start curbo on the example data files
 # make test  install the test packages when missing (scripts/setup test),
 #            build and run every test, normal and sanitizer builds, and a
@@ -38,7 +38,7 @@ build:
 programs:
 	test -f $(BUILD)/CMakeCache.txt || \
 	    cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target Graph ruvo curbo
+	cmake --build $(BUILD) -j $(JOBS) --target Graph ruvo curbo curbo-shot
 
 build-asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
