@@ -65,6 +65,11 @@ extern TApplication *Application;
 // left at 1, the program name alone.
 void TakeCommandLineOptions(int &argc, char **argv, const char *Program, const char *Help);
 
+// Descriptors 0 to 2 that the program was started without are put on
+// /dev/null, so that no file or connection it opens takes their place and
+// its messages. The first call of the entry.
+void OpenStandardStreams();
+
 // Runs an event handler; an exception escaping it is shown in the standard
 // exception box and goes no further.
 void CallHandler(const std::function<void()> &Handler);

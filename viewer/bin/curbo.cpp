@@ -1,5 +1,6 @@
 /* curbo: the viewer in an SDL window. */
 #include "curbo.h"
+#include "descriptors.h"
 #include "options.h"
 
 static const char help[] =
@@ -16,6 +17,7 @@ static const char help[] =
 
 int main(int argc, char **argv)
 {
+    open_standard_streams();
     take_options(argc, argv, "curbo", help);
     return curbo_main(argc, argv);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "curbo.h"
+#include "descriptors.h"
 #include "gfx.h"
 #include "headless.h"
 #include "messages.h"
@@ -237,6 +238,7 @@ static void on_starved(void)
 
 int main(int argc, char **argv)
 {
+    open_standard_streams();
     static const char *const own_options[] = {"--keys", nullptr};
     const std::string help = help_text();
     int first = scan_options(argc, argv, "curbo-shot", help.c_str(), own_options);
