@@ -146,4 +146,15 @@ done
 kill -0 "$pid" 2>/dev/null && fail "curbo froze with stderr closed"
 ends_with 0 "Esc with stderr closed"
 
+# the thread that waits on the watch cannot be made (each thread's stack is
+# as large as the stack limit, far beyond what can be had): one line that
+# names the cause and status 1, not an abort
+cd "$closed" || exit 1
+cp "$data/rampa.dat" . || fail "cannot copy the data"
+(ulimit -s 100000000 && exec "$curbo" rampa.dat) >"$dir/out.txt" 2>"$dir/err.txt"
+status=$?
+[ "$status" -eq 1 ] || fail "without a watch thread: status $status, not 1"
+grep -qx "gfx: key_wait: cannot start the descriptor's thread: Resource temporarily unavailable" \
+    "$dir/err.txt" || fail "without a watch thread: no line with the cause"
+
 echo "curbo's window equals curbo-shot's picture at scale 2; every way out ends with 0"
