@@ -118,7 +118,8 @@ int curbo_main(int argc, char **argv);
 /* RECORDS: the tables above and their set-up at start */
 void init_data(void);
 void complete_data(int16_t nrg, char **names);
-void copy_name(char *field, size_t size, const char *name);
+void copy_name(char *field, size_t size, const char *name, const char *const *others,
+               int others_nb);
 
 /* FILER */
 int fileR(int16_t nrgc, const char *fileN);
