@@ -32,6 +32,7 @@ static const char Help[] =
 
 int main(int argc, char *argv[])
 {
+    OpenStandardStreams();
     TakeCommandLineOptions(argc, argv, "Graph", Help);
     if (!CheckDisplay())
         return 1;

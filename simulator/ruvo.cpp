@@ -6,6 +6,7 @@
  * writes its three results to fresh temporary files and renames them into
  * place only when all three are complete, all three or none; a run ended by
  * SIGTERM, SIGINT or SIGHUP takes its temporaries away. */
+#include "descriptors.h"
 #include "messages.h"
 #include "options.h"
 #include "temporaries.h"
@@ -432,6 +433,7 @@ static const char help[] =
 
 int main(int argc, char **argv)
 {
+    open_standard_streams();
     take_options(argc, argv, "Ruvo.exe", help);
     if (argc != 2) {
         std::fprintf(stderr, "Ruvo - folosire: Ruvo.exe fisier_de_intrare\n");

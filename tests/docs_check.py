@@ -15,7 +15,10 @@
         of `NAME`", and the exit statuses of the two agree: those of the
         manual page's EXIT STATUS section are the docs' (a page without that
         section is held only to the statuses its text names). The manual page
-        is the one file named NAME.1 in the tree, wherever it lies.
+        is the one file named NAME.1 in the tree, wherever it lies. No request
+        line of the page has two blanks in a row outside quotes: roff takes
+        them for one word break, and a message quoted blank for blank would
+        show with one blank fewer.
 
     docs_check.py boxes SOURCE_DIR
         Every text Graph can show in a message box is in docs/graph.md: each
@@ -149,6 +152,16 @@ def troff_lines(source):
     return out
 
 
+def collapsed_blanks(source):
+    """the request lines whose arguments hold two blanks in a row outside quotes"""
+    found = []
+    for number, line in enumerate(source.splitlines(), 1):
+        m = re.match(r"\.\w+\s+(.*)", line)
+        if m and re.search(r"\S {2,}\S", re.sub(r'"[^"]*"', '""', m.group(1))):
+            found.append((number, line))
+    return found
+
+
 def man_sections(source):
     sections = {}
     current = None
@@ -226,6 +239,8 @@ def commands(root, pairs):
         section = docs_section(root, name)
         if page is None or section is None:
             continue
+        for number, line in collapsed_blanks(read(page)):
+            fail(f"{name}: {os.path.relpath(page, root)}:{number}: two blanks roff shows as one, quote them: {line}")
         sections = man_sections(read(page))
         in_man = man_options(sections)
         options = help_options(program) | in_man

@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "decimal.h"
 #include "messages.h"
@@ -23,6 +26,7 @@ static char reason[80];            /* why the last fileR failed, "" if it did no
 
 static void set_reason(const char *text);
 static void report(const char *fileN);
+static FILE *open_regular(const char *fileN);
 
 static bool leading_space(int c, bool cr_ends);
 static enum token_end read_token(FILE *f, bool cr_ends, int *len);
@@ -51,6 +55,30 @@ static enum token_end read_token(FILE *f, bool cr_ends, int *len)
     sircit[n++] = ' ';
     *len = n;
     return TOKEN_OK;
+}
+
+/* What is opened is what is read: a name checked and then opened could be
+ * a FIFO by the open, which would wait for a writer for good. So the open
+ * never waits, and the descriptor decides; a folder is left to the read,
+ * which names it in the system's words. */
+static FILE *open_regular(const char *fileN)
+{
+    const int fd = open(fileN, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        set_reason(strerror(errno));
+        return nullptr;
+    }
+    struct stat st;
+    FILE *f = nullptr;
+    if (fstat(fd, &st) != 0)
+        set_reason(strerror(errno));
+    else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        set_reason(NOT_REGULAR_FILE);
+    else if ((f = fdopen(fd, "rb")) == nullptr)
+        set_reason(strerror(errno));
+    if (f == nullptr)
+        close(fd);
+    return f;
 }
 
 static void set_reason(const char *text)
@@ -100,9 +128,8 @@ int fileR(int16_t nrgc, const char *fileN)
            ymax = EMPTY_GRAPH_MAX;
 
     set_reason("");
-    FILE *f = fopen(fileN, "rb");
+    FILE *f = open_regular(fileN);
     if (!f) {
-        set_reason(strerror(errno));
         report(fileN);
         return -1;
     }

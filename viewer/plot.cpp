@@ -550,15 +550,18 @@ static void xcg_colors(void)
 }
 
 /* Lays the legend out with every name cut to at most chars characters (its
- * end kept) into names[]; says whether each entry's box lies on the screen
- * and above the menu bar. */
+ * end kept, or where it differs from another) into names[]; says whether each entry's box lies on
+ * the screen and above the menu bar. */
 static bool legend_fits(int16_t papers_nb, size_t chars, char names[][sizeof grstrc::name])
 {
     int nx = xfmin, ny = yfmax + 22;
     bool fits = true;
 
+    const char *full[MAXGRAPHS];
+    for (int i = 0; i < papers_nb; i++)
+        full[i] = graphs[papers[i].on_screen].name;
     for (int i = 0; i < papers_nb; i++) {
-        copy_name(names[i], chars + 1, graphs[papers[i].on_screen].name);
+        copy_name(names[i], chars + 1, full[i], full, papers_nb);
         int right = nx + textwidth(names[i]) + 8;
         if (right > getmaxx() || ny + 12 >= getmaxy() - MENU_BAR_ROWS)
             fits = false;

@@ -26,19 +26,54 @@ void init_data(void)
     }
 }
 
-/* A long path is told apart by its end, so that is what the field keeps. */
-void copy_name(char *field, size_t size, const char *name)
-{
-    static const char mark[] = "...";
-    size_t len = strlen(name);
+#define MARK "..."
+#define MARK_LEN (sizeof MARK - 1)
 
-    if (len < size) {
+static void cut_from(char *field, size_t size, const char *name, size_t from);
+
+/* name cut to size - 1 characters around its byte from: "..." where text is
+ * left out, the end kept whenever from lies in it */
+static void cut_from(char *field, size_t size, const char *name, size_t from)
+{
+    const size_t len = strlen(name), room = size - 1;
+    if (len <= room) {
         memcpy(field, name, len + 1);
-        return;
+    } else if (from >= len - (room - MARK_LEN)) {
+        memcpy(field, MARK, MARK_LEN);
+        memcpy(field + MARK_LEN, name + len - (room - MARK_LEN), room - MARK_LEN + 1);
+    } else if (from == 0) {
+        memcpy(field, name, room - MARK_LEN);
+        memcpy(field + room - MARK_LEN, MARK, MARK_LEN + 1);
+    } else {
+        memcpy(field, MARK, MARK_LEN);
+        memcpy(field + MARK_LEN, name + from, room - 2 * MARK_LEN);
+        memcpy(field + room - MARK_LEN, MARK, MARK_LEN + 1);
     }
-    size_t tail = size - 1 - (sizeof mark - 1);
-    memcpy(field, mark, sizeof mark - 1);
-    memcpy(field + sizeof mark - 1, name + len - tail, tail + 1);
+}
+
+/* A long path is told apart by its end, so that is what the field keeps;
+ * unless another of the names would be cut to the same text: then the cut
+ * keeps the first byte where they differ. */
+void copy_name(char *field, size_t size, const char *name, const char *const *others, int others_nb)
+{
+    const size_t len = strlen(name);
+    char mine[sizeof grstrc::name], theirs[sizeof grstrc::name];
+    size_t from = len;
+
+    size = size < sizeof mine ? size : sizeof mine;
+    cut_from(mine, size, name, len);
+    for (int j = 0; j < others_nb; j++) {
+        if (strcmp(others[j], name) == 0)
+            continue; /* itself, or a twin nothing tells apart */
+        cut_from(theirs, size, others[j], strlen(others[j]));
+        if (strcmp(mine, theirs) != 0)
+            continue;
+        size_t d = 0;
+        while (name[d] == others[j][d])
+            d++;
+        from = d < from ? d : from;
+    }
+    cut_from(field, size, name, from);
 }
 
 void fit_paper_x(int16_t paper)
@@ -68,7 +103,7 @@ void complete_data(int16_t nrg, char **names)
     for (int16_t i = 0; i < nrg; i++) {
         paperstrc *p = &papers[i];
 
-        copy_name(graphs[i].name, sizeof graphs[i].name, names[i]);
+        copy_name(graphs[i].name, sizeof graphs[i].name, names[i], names, nrg);
         p->on_screen = i;
         p->show_axe = 0;
         p->axe_x = 0;

@@ -131,7 +131,8 @@ typedef struct {
 /* RECORDS: the tables above and their set-up at start */
 void init_data(void);
 void complete_data(int16_t nrg, char **names);
-void copy_name(char *field, size_t size, const char *name);
+void copy_name(char *field, size_t size, const char *name, const char *const *others,
+               int others_nb);
 /* a paper's window on one axis is its graph's extremes */
 void fit_paper_x(int16_t paper);
 void fit_paper_y(int16_t paper);

@@ -2,6 +2,7 @@
 #include "Application.h"
 
 #include "MessageBox.h"
+#include "descriptors.h"
 #include "options.h"
 
 #include <QFont>
@@ -76,6 +77,11 @@ void TApplication::Terminate()
 void TApplication::ShowException(const std::exception &E)
 {
     ShowMessageBox(nullptr, Title, QString::fromLocal8Bit(E.what()));
+}
+
+void OpenStandardStreams()
+{
+    open_standard_streams();
 }
 
 void TakeCommandLineOptions(int &argc, char **argv, const char *Program, const char *Help)

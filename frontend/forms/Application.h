@@ -63,3 +63,9 @@ extern TApplication *Application;
 // reaches Qt, which would take some as its own and abort on others; argc is
 // left at 1, the program name alone.
 void TakeCommandLineOptions(int &argc, char **argv, const char *Program, const char *Help);
+
+// Descriptors 0 to 2 that the program was started without are put on
+// /dev/null, so that no file or connection it opens takes their place and
+// its messages. The first call of the entry.
+void OpenStandardStreams();
+

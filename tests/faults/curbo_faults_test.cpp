@@ -104,25 +104,29 @@ TEST(CurboFaults, AFileWithoutReadPermission)
     expect_refused(run(as_unprivileged(argv), dir.path()), name + ": " + strerror(EACCES) + "\n");
 }
 
+// A file of a gigabyte whose first megabyte the filler writes; the rest
+// is a hole, read as zero bytes, which the reader never gets to.
+std::string gigabyte_of(const std::string &path, const Filler &fill)
+{
+    std::string head(size_t(1) << 20, '\0');
+    fill(head.data(), head.size());
+    sparse_file(path, head, GiB);
+    return path;
+}
+
 TEST(CurboFaults, AGigabyteOfDigitsWithoutALineEnd)
 {
     ScratchDir dir;
-    std::string name = dir.file("digits.dat");
-    StreamedFile stream(name, GiB, digits());
-    RunResult r = shot(dir, {name});
-    EXPECT_LT(stream.written(), StreamBound) << "bytes fed before curbo stopped reading";
-    expect_refused(r, name + ": numar prea lung (peste 24 de caractere)\n");
+    std::string name = gigabyte_of(dir.file("digits.dat"), digits());
+    expect_refused(shot(dir, {name}), name + ": numar prea lung (peste 24 de caractere)\n");
 }
 
 TEST(CurboFaults, AGigabyteOfRandomBytes)
 {
     ScratchDir dir;
-    std::string name = dir.file("noise.dat");
-    StreamedFile stream(name, GiB, random_bytes(20261224));
-    RunResult r = shot(dir, {name});
-    EXPECT_LT(stream.written(), StreamBound) << "bytes fed before curbo stopped reading";
+    std::string name = gigabyte_of(dir.file("noise.dat"), random_bytes(20261224));
     // separators are rare in noise: a value runs past its 24 bytes at once
-    expect_refused(r, name + ": numar prea lung (peste 24 de caractere)\n");
+    expect_refused(shot(dir, {name}), name + ": numar prea lung (peste 24 de caractere)\n");
 }
 
 // A million good lines at the head of a file of a gigabyte: the first 400
@@ -135,19 +139,30 @@ TEST(CurboFaults, AMillionLinesInAGigabyte)
     expect_shown(shot(dir, {name}), dir);
 }
 
-TEST(CurboFaults, AMillionLinesStreamed)
+// A pipe is no file to read, fed or not: refused at once, without waiting
+// for a writer, and the good file after it is still shown.
+TEST(CurboFaults, APipeIsRefusedAtOnce)
 {
     ScratchDir dir;
-    std::string name = dir.file("million.dat");
+    std::string fed = dir.file("million.dat");
     auto text = std::make_shared<std::string>(numbered_lines(1000000));
     auto at = std::make_shared<size_t>(0);
-    StreamedFile stream(name, text->size(), [text, at](char *buf, size_t size) {
+    StreamedFile stream(fed, text->size(), [text, at](char *buf, size_t size) {
         memcpy(buf, text->data() + *at, size);
         *at += size;
     });
-    RunResult r = shot(dir, {name});
+    std::string unfed = dir.file("unfed.dat");
+    ASSERT_EQ(mkfifo(unfed.c_str(), 0600), 0);
+    std::string good = write_file(dir.file("good.dat"), "1,2\r\n3,4\r\n");
+    alarm(60); // an open that waits for a writer fails the test, not hangs it
+    RunResult r = shot(dir, {fed, unfed, good});
+    alarm(0);
     EXPECT_LT(stream.written(), StreamBound) << "bytes fed before curbo stopped reading";
-    expect_shown(r, dir);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, Waiting + fed + ": nu este un fisier obisnuit\n" + unfed +
+                         ": nu este un fisier obisnuit\n");
+    EXPECT_TRUE(std::filesystem::exists(dir.file("shot.png")));
 }
 
 // A file that is refused costs its pause and nothing else: the good file
@@ -157,8 +172,7 @@ TEST(CurboFaults, BadFilesBeforeAGoodOne)
     ScratchDir dir;
     std::string folder = dir.file("folder.dat");
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    std::string digits_name = dir.file("digits.dat");
-    StreamedFile stream(digits_name, GiB, digits());
+    std::string digits_name = gigabyte_of(dir.file("digits.dat"), digits());
     std::string good = write_file(dir.file("good.dat"), "1,2\r\n3,4\r\n");
     RunResult r = shot(dir, {dir.file("gone.dat"), folder, "/proc/self/mem", digits_name, good});
     ASSERT_TRUE(r.exited) << describe(r);

@@ -1,4 +1,5 @@
 /* curbo: the viewer in an SDL window. */
+#include "descriptors.h"
 #include "entry.h"
 #include "options.h"
 
@@ -16,6 +17,7 @@ static const char help[] =
 
 int main(int argc, char **argv)
 {
+    open_standard_streams();
     take_options(argc, argv, "curbo", help);
     return curbo_main(argc, argv);
 }

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "descriptors.h"
 #include "entry.h"
 #include "gfx.h"
 #include "headless.h"
@@ -238,6 +239,7 @@ static void on_starved(void)
 
 int main(int argc, char **argv)
 {
+    open_standard_streams();
     static const char *const own_options[] = {"--keys", nullptr};
     const std::string help = help_text();
     int first = scan_options(argc, argv, "curbo-shot", help.c_str(), own_options);

@@ -39,6 +39,48 @@ TEST_F(ViewerTest, LongNamesKeepTheirEndWithinTheField)
     }
 }
 
+struct NameSetCase {
+    const char *what;
+    std::vector<const char *> given;
+    std::vector<const char *> kept;
+};
+
+// Long names that end alike are cut where they differ, each text apart.
+TEST_F(ViewerTest, LongNamesThatEndAlikeStayApart)
+{
+    const NameSetCase cases[] = {
+        {"differing at their start",
+         {"1-abcdefghijklmnopqrs-abcdefghijklmnopqrs.dat",
+          "2-abcdefghijklmnopqrs-abcdefghijklmnopqrs.dat",
+          "3-abcdefghijklmnopqrs-abcdefghijklmnopqrs.dat"},
+         {"1-abcdefghijklmnopqrs-abcd...", "2-abcdefghijklmnopqrs-abcd...",
+          "3-abcdefghijklmnopqrs-abcd..."}},
+        {"differing in the middle",
+         {"run/2024/a/probe_x_long_name_here.dat", "run/2024/b/probe_x_long_name_here.dat"},
+         {"...a/probe_x_long_name_her...", "...b/probe_x_long_name_her..."}},
+        {"one long, one short: the end tells them apart",
+         {"x/abcdefghijklmnopqrstuvwxyz0123.dat", "q.dat"},
+         {"...ijklmnopqrstuvwxyz0123.dat", "q.dat"}},
+        {"differing just before the end that would be kept",
+         {"aaaaaaaaaaaaaaaaaaaa/1bcdefghijklmnopqrstuvwxyz.dat",
+          "aaaaaaaaaaaaaaaaaaaa/2bcdefghijklmnopqrstuvwxyz.dat"},
+         {"...1bcdefghijklmnopqrstuvw...", "...2bcdefghijklmnopqrstuvw..."}},
+    };
+    for (const NameSetCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<char *> names;
+        for (size_t i = 0; i < c.given.size(); i++) {
+            load((int16_t)i, {});
+            names.push_back((char *)c.given[i]);
+        }
+        complete_data((int16_t)names.size(), names.data());
+        for (size_t i = 0; i < c.kept.size(); i++) {
+            EXPECT_STREQ(graphs[i].name, c.kept[i]) << "from \"" << c.given[i] << "\"";
+            EXPECT_LE(strlen(graphs[i].name), sizeof graphs[i].name - 1);
+        }
+    }
+}
+
 TEST_F(ViewerTest, EachGraphGetsItsOwnPaperAtDefaultSettings)
 {
     for (int16_t i = 0; i < MAXGRAPHS; i++)

@@ -6,11 +6,13 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -419,6 +421,37 @@ TEST_F(WatchTest, AFileRenamedIntoPlaceIsReadAtOnce)
         taken = reads_taken();
     }
     EXPECT_EQ(taken, (std::vector<int>{2, 4}));
+}
+
+// Swapped for a FIFO and back by renames, over and over, while R reads it:
+// a name found a file and then opened as the FIFO must not wait for a
+// writer. Every read ends (the alarm fails the test otherwise), and each
+// either takes the file or names the FIFO.
+TEST_F(WatchTest, AFileSwappedForAFifoNeverHoldsARead)
+{
+    std::atomic<bool> done = false;
+    std::thread swapper([&done] {
+        for (int k = 0; k < 4000; k++) {
+            if (k % 2 == 0)
+                ASSERT_EQ(mkfifo("swap.tmp", 0600), 0);
+            else
+                put("swap.tmp", second);
+            fs::rename("swap.tmp", "d.dat");
+        }
+        done = true;
+    });
+    testing::internal::CaptureStderr();
+    int reads = 0;
+    while (!done) {
+        EXPECT_EQ(gr_reread(), 0);
+        reads++;
+    }
+    swapper.join();
+    std::istringstream said(testing::internal::GetCapturedStderr());
+    for (std::string line; std::getline(said, line);)
+        EXPECT_EQ(line, "d.dat: nu este un fisier obisnuit");
+    EXPECT_GT(reads, 0);
+    EXPECT_TRUE(graphs[0].points_nb == 2 || graphs[0].points_nb == 3) << graphs[0].points_nb;
 }
 
 struct FolderCase {

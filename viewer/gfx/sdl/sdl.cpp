@@ -13,11 +13,13 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -86,7 +88,15 @@ static void ask_watcher(int fd)
         if (fd_event == (Uint32)-1 || pipe2(control, O_CLOEXEC) != 0)
             gfx_fatal("key_wait: cannot watch the descriptor");
         watched_fd = fd;
-        watcher = new std::thread(watch_fd, fd);
+        try {
+            watcher = new std::thread(watch_fd, fd);
+        } catch (const std::system_error &e) {
+            /* a process or memory limit: said, not aborted on */
+            backend_close();
+            fprintf(stderr, "gfx: key_wait: cannot start the descriptor's thread: %s\n",
+                    e.code().message().c_str());
+            exit(1);
+        }
     }
     if (!polling && write(control[1], "g", 1) != 1)
         gfx_fatal("key_wait: cannot ask the descriptor's thread");

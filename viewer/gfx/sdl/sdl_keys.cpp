@@ -1,6 +1,9 @@
 /* The SDL-to-PC key mapping: printable characters come from text input, as
  * the keyboard layout makes them; control and navigation keys from key
- * presses. Pure: it only reads the event. */
+ * presses. A key pressed with the left Alt has no code, and neither has the
+ * text it makes: no table binds an Alt key. The right Alt is left alone,
+ * for on many layouts it is AltGr, which makes characters. The one state
+ * kept is whether the last key press had the left Alt. */
 #include "sdl_keys.h"
 
 #include "gfx.h"
@@ -48,6 +51,8 @@ static const ext_key ext_keys[] = {
 };
 /* clang-format on */
 static_assert(sizeof ext_keys / sizeof ext_keys[0] == 31, "30 keys and the end mark");
+
+static bool alt_pressed; /* the last key press had the left Alt: its text is dropped */
 
 static int key_code(const SDL_KeyboardEvent *key)
 {
@@ -103,8 +108,11 @@ int sdl_key_codes(const SDL_Event *event, int *codes, int max)
     if (max < 1)
         return 0;
     if (event->type == SDL_TEXTINPUT)
-        return text_codes(event->text.text, codes, max);
+        return alt_pressed ? 0 : text_codes(event->text.text, codes, max);
     if (event->type != SDL_KEYDOWN)
+        return 0;
+    alt_pressed = event->key.keysym.mod & KMOD_LALT;
+    if (alt_pressed)
         return 0;
     const int code = key_code(&event->key);
     if (code < 0)

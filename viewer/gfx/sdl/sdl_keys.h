@@ -8,5 +8,6 @@
 enum { SDL_KEYS_MAX = 32 }; /* codes one event can give at most */
 
 /* writes the codes of one event into codes[] (at most max) and returns how
- * many; events that are no key give none */
+ * many; events that are no key give none, nor does a key pressed with the
+ * left Alt or the text that follows its press */
 int sdl_key_codes(const SDL_Event *event, int *codes, int max);

@@ -100,6 +100,34 @@ TEST(SdlKeys, EventsGiveThePcCodes)
     EXPECT_EQ(codes_of(motion), std::vector<int>{}) << "the mouse gives nothing";
 }
 
+// A key press and the text it makes come as two events, in that order.
+TEST(SdlKeys, AKeyWithTheLeftAltHasNoCode)
+{
+    const struct {
+        const char *what;
+        std::vector<SDL_Event> events;
+        std::vector<int> want; // of all the events
+    } cases[] = {
+        {"X", {key(SDLK_x), text("x")}, {'x'}},
+        {"Alt+X", {key(SDLK_x, KMOD_LALT), text("x")}, {}},
+        {"Alt+C", {key(SDLK_c, KMOD_LALT), text("c")}, {}},
+        {"Alt+Shift+Y", {key(SDLK_y, KMOD_LALT | KMOD_LSHIFT), text("Y")}, {}},
+        {"Alt+Left", {key(SDLK_LEFT, KMOD_LALT)}, {}},
+        {"Ctrl+Alt+A", {key(SDLK_a, KMOD_LCTRL | KMOD_LALT)}, {}},
+        {"Alt+Esc", {key(SDLK_ESCAPE, KMOD_LALT)}, {}},
+        {"Alt+X, then X", {key(SDLK_x, KMOD_LALT), text("x"), key(SDLK_x), text("x")}, {'x'}},
+        {"Alt+Left, then Left", {key(SDLK_LEFT, KMOD_LALT), key(SDLK_LEFT)}, {KEY_LEFT}},
+        {"AltGr (the right Alt) makes its character", {key(SDLK_q, KMOD_RALT), text("@")}, {'@'}},
+    };
+    for (const auto &c : cases) {
+        std::vector<int> got;
+        for (const SDL_Event &e : c.events)
+            for (int code : codes_of(e))
+                got.push_back(code);
+        EXPECT_EQ(got, c.want) << c.what;
+    }
+}
+
 TEST(SdlKeys, NeverWritesMoreThanAsked)
 {
     const SDL_Event e = text("abcdef");

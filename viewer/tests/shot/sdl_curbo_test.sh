@@ -5,7 +5,8 @@
 # the cursor or of the dialog ends the program with status 0, and so does
 # Esc in the main menu. A file renamed over while curbo waits brings the
 # window the new page, and F2 writes that page; a file whose folder is
-# deleted and made anew brings it too.
+# deleted and made anew brings it too. Started with stderr closed, curbo
+# still shows a note and ends on Esc.
 # usage: sdl_curbo_test.sh CURBO CURBO_SHOT PNG_COMPARE X_WINDOW DATA_DIR WORKDIR
 set -u
 curbo=$1 shot=$2 compare=$3 xwindow=$4 data=$5 dir=$6
@@ -111,5 +112,49 @@ mkdir d && cp "$data/unda.dat" d/rampa.dat || fail "cannot make d/ anew"
 shows "$dir/new_page.png" "d/ deleted and made anew while curbo waits"
 xdotool key Escape
 ends_with 0 "Esc after the folder came back"
+
+# started with stdin and stderr closed: the note of a file deleted while the
+# menu waits goes to stderr too, which must not be the display's connection
+# (the watch's descriptor takes 0, the display's 2; the message would end
+# the connection or freeze curbo); the note shows, and Esc ends it
+closed="$dir/closed"
+rm -rf "$closed"
+mkdir -p "$closed" && cp "$data/rampa.dat" "$data/unda.dat" "$closed" || fail "cannot copy the data"
+cd "$closed" || exit 1
+"$shot" "$dir/start.png" rampa.dat unda.dat 2>/dev/null || fail "curbo-shot could not draw the start"
+"$curbo" rampa.dat unda.dat <&- >"$dir/out.txt" 2>&- &
+pid=$!
+id=$(timeout 20 xdotool search --sync --name '^curbo$' | head -n 1)
+[ -n "$id" ] || fail "no window titled curbo with stderr closed"
+shows "$dir/start.png" "start with stderr closed"
+err_is=$(readlink "/proc/$pid/fd/2")
+[ "$err_is" = /dev/null ] || fail "curbo started with stderr closed has $err_is as stderr"
+rm rampa.dat || fail "cannot delete rampa.dat"
+tries=0
+until import -window "$id" "$dir/window.png" 2>/dev/null &&
+    ! "$compare" "$dir/window.png" "$dir/start.png" 2 >/dev/null; do
+    tries=$((tries + 1))
+    [ $tries -le 40 ] || fail "no note for the deleted file with stderr closed"
+    sleep 0.25
+done
+xdotool key Escape
+tries=0
+while kill -0 "$pid" 2>/dev/null && [ $tries -le 40 ]; do
+    tries=$((tries + 1))
+    sleep 0.25
+done
+kill -0 "$pid" 2>/dev/null && fail "curbo froze with stderr closed"
+ends_with 0 "Esc with stderr closed"
+
+# the thread that waits on the watch cannot be made (each thread's stack is
+# as large as the stack limit, far beyond what can be had): one line that
+# names the cause and status 1, not an abort
+cd "$closed" || exit 1
+cp "$data/rampa.dat" . || fail "cannot copy the data"
+(ulimit -s 100000000 && exec "$curbo" rampa.dat) >"$dir/out.txt" 2>"$dir/err.txt"
+status=$?
+[ "$status" -eq 1 ] || fail "without a watch thread: status $status, not 1"
+grep -qx "gfx: key_wait: cannot start the descriptor's thread: Resource temporarily unavailable" \
+    "$dir/err.txt" || fail "without a watch thread: no line with the cause"
 
 echo "curbo's window equals curbo-shot's picture at scale 2; every way out ends with 0"
