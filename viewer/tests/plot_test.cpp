@@ -703,9 +703,8 @@ TEST_F(PlotPage, FarOffZoomDrawsTheTrueLineAtOnce)
 {
     /* the diagonal y = x seen through a window a millionth wide: its
      * neighbours lie hundreds of millions of pixels away, beyond any 16-bit
-     * offset. Right of the middle the curve heads for the next point at its
-     * true place; left of it comes from the point before, which lies below
-     * the window and is pulled to the row under the frame. */
+     * offset. The curve comes from the point before and heads for the next
+     * one at their true places: corner to corner. */
     std::vector<double> xs, ys;
     for (int k = 0; k < 400; k++) {
         xs.push_back(k);
@@ -720,23 +719,14 @@ TEST_F(PlotPage, FarOffZoomDrawsTheTrueLineAtOnce)
     EXPECT_GT(map_column(&map, 201), 500000000);
 
     full_page(1, 0);
-    for (int c : {5, 50, 150, 266, 300, 400, 500, 528}) {
-        int want = c <= 266 ? 210 : 10 + 399 - (int)std::lround(c * 399.0 / 533);
-        bool hit = false;
-        for (int y = want - 1; y <= want + 1; y++)
-            hit |= headless_pixel(80 + c, y) == WHITE;
-        EXPECT_TRUE(hit) << "curve missing near (" << 80 + c << ", " << want << ")";
-    }
+    expect_diagonal("rising x, a millionth wide");
 
     /* a window a billion times narrower puts the neighbours beyond 2^50
-     * pixels: the right half still heads for the top right corner */
+     * pixels */
     papers[0].xzmin = papers[0].yzmin = 200 - 1e-13;
     papers[0].xzmax = papers[0].yzmax = 200 + 1e-13;
     full_page(1, 0);
-    for (int c = 290; c <= 530; c += 20) {
-        int want = 10 + 399 - (int)std::lround(c * 399.0 / 533);
-        EXPECT_TRUE(white_near(80 + c, want)) << "no curve near (" << 80 + c << ", " << want << ")";
-    }
+    expect_diagonal("rising x, 1e-13 wide");
 
     /* the same line with falling x is drawn whole: corner to corner */
     std::reverse(xs.begin(), xs.end());
