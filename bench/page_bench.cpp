@@ -5,6 +5,7 @@
  * the page zoomed far into curves whose segments all cross the window. */
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -88,3 +89,39 @@ static void BM_clear_only(benchmark::State &state)
         gr_clear();
 }
 BENCHMARK(BM_clear_only)->Unit(benchmark::kMicrosecond);
+
+/* One paper of state.range(0) points, a wave with noise in every pixel
+ * column, as a simulator's long result draws: the whole page, markers
+ * included. */
+static void BM_full_page_points(benchmark::State &state)
+{
+    const int32_t n = (int32_t)state.range(0);
+    static std::vector<double> x, y;
+    x.resize(n);
+    y.resize(n);
+    unsigned noise = 1;
+    for (int32_t k = 0; k < n; k++) {
+        noise = noise * 1103515245 + 12345;
+        x[k] = (double)k / n;
+        y[k] = std::sin(k * 100.0 / n) + ((noise >> 16) % 1000) * 2e-4;
+    }
+    five_papers();
+    graphs[0].x = x.data();
+    graphs[0].y = y.data();
+    graphs[0].points_nb = n;
+    papers[0].xzmin = 0;
+    papers[0].xzmax = 1;
+    papers[0].yzmin = -1.5;
+    papers[0].yzmax = 1.5;
+    for (auto _ : state) {
+        regen_flag = 1;
+        gr_clear();
+        gr_doit(1, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_full_page_points)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond);

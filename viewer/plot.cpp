@@ -24,11 +24,16 @@ typedef struct {
     int64_t col, row;
 } CPOINT;
 
-/* A stretch of consecutive curve points in one pixel column: the first and
- * the last, and those on its highest and lowest rows. */
+/* a pixel as offsets from the frame's top-left corner */
 typedef struct {
-    CPOINT last, high, low;
-    bool single; /* one point: no vertical line of its own */
+    int64_t col, row;
+} PIXEL;
+
+/* A stretch of consecutive curve points in one pixel column: its column,
+ * its first and last points, and those on its highest and lowest rows. */
+typedef struct {
+    int64_t col, high_row, low_row;
+    int32_t first, last, high, low;
 } RUN;
 
 /* Where a curve's markers are tried: a curve whose x rises from the last
@@ -72,9 +77,10 @@ static bool cut_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b, L
                         LPOINT *q);
 static void pixel_of(LPOINT p, const CPOINT *end, int *x, int *y);
 static void plot_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b);
-static void run_start(RUN *run, const CPOINT *p);
-static void run_end(const FRAMEMAP *map, const RUN *run);
-static void curve_marker(const CPOINT *p, const paperstrc *paper, CPOINT *last);
+static void join_points(const FRAMEMAP *map, const grstrc *graph, int32_t a, int32_t b);
+static void run_start(RUN *run, int32_t i, PIXEL at);
+static void run_end(const FRAMEMAP *map, const grstrc *graph, const RUN *run);
+static void curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last);
 static void plot_curve(const FRAMEMAP *map, const paperstrc *paper, const grstrc *graph);
 static void gr_plot(int16_t thispaper);
 static void xcg_colors(void);
@@ -258,7 +264,7 @@ int16_t curve_rises(const grstrc *graph)
  * largest double, so that every offset below is finite. */
 static double scale_coord(TRANSFORM t, double v)
 {
-    double s = t(v);
+    double s = t == normal ? v : t(v); /* no call for a linear scale */
     if (s >= -DBL_MAX && s <= DBL_MAX)
         return s;
     return s > 0 ? DBL_MAX : s < 0 ? -DBL_MAX : 0; /* NaN: 0 */
@@ -295,7 +301,7 @@ static int64_t trunc_offset(double v)
     return v >= limit ? (int64_t)limit : v <= -limit ? -(int64_t)limit : (int64_t)v;
 }
 
-static CPOINT curve_point(const FRAMEMAP *map, double x, double y)
+static inline CPOINT curve_point(const FRAMEMAP *map, double x, double y)
 {
     CPOINT p;
 
@@ -490,31 +496,40 @@ void curve_segment(const FRAMEMAP *map, double xa, double ya, double xb, double 
     plot_segment(map, &a, &b);
 }
 
-static void run_start(RUN *run, const CPOINT *p)
+/* the segment from point a of a graph to point b */
+static void join_points(const FRAMEMAP *map, const grstrc *graph, int32_t a, int32_t b)
 {
-    run->last = run->high = run->low = *p;
-    run->single = true;
+    CPOINT p = curve_point(map, graph->x[a], graph->y[a]);
+    CPOINT q = curve_point(map, graph->x[b], graph->y[b]);
+    plot_segment(map, &p, &q);
+}
+
+static void run_start(RUN *run, int32_t i, PIXEL at)
+{
+    run->col = at.col;
+    run->high_row = run->low_row = at.row;
+    run->first = run->last = run->high = run->low = i;
 }
 
 /* the segments of a run, all in its column: together they cover it from the
  * highest row to the lowest */
-static void run_end(const FRAMEMAP *map, const RUN *run)
+static void run_end(const FRAMEMAP *map, const grstrc *graph, const RUN *run)
 {
-    if (!run->single)
-        plot_segment(map, &run->high, &run->low);
+    if (run->last != run->first)
+        join_points(map, graph, run->high, run->low);
 }
 
 /* A marker goes on a point inside the frame that lies more than
  * MARKER_SPACING from the last one (horizontal distance plus vertical). For
  * a curve whose x rises the horizontal distance is never negative; one that
  * runs back counts it as a magnitude too. */
-static void curve_marker(const CPOINT *p, const paperstrc *paper, CPOINT *last)
+static void curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last)
 {
     int64_t w = xfmax - xfmin, h = yfmax - yfmin;
-    if (iabs(p->col - last->col) + iabs(last->row - p->row) > MARKER_SPACING && p->col >= 0 &&
-        p->col <= w && p->row > 0 && p->row < h &&
-        print_marker((int16_t)p->col, (int16_t)p->row, paper->marker))
-        *last = *p;
+    if (iabs(p.col - last->col) + iabs(last->row - p.row) > MARKER_SPACING && p.col >= 0 &&
+        p.col <= w && p.row > 0 && p.row < h &&
+        print_marker((int16_t)p.col, (int16_t)p.row, paper->marker))
+        *last = p;
 }
 
 /* A curve is the polyline through its points, from a dot on the first one:
@@ -533,38 +548,37 @@ static void plot_curve(const FRAMEMAP *map, const paperstrc *paper, const grstrc
     const int32_t n = graph->points_nb, w = xfmax - xfmin;
     const bool rises = curve_rises(graph);
     MARKS marks = rises ? MARKS_AHEAD : MARKS_ON;
-    CPOINT p = curve_point(map, x[0], y[0]), last = p, before = p;
+    CPOINT p0 = curve_point(map, x[0], y[0]);
+    PIXEL last = {p0.col, p0.row}, before = last;
     RUN run;
 
-    plot_segment(map, &p, &p);
-    run_start(&run, &p);
+    plot_segment(map, &p0, &p0);
+    run_start(&run, 0, last);
     for (int32_t i = 0; i < n; i++) {
-        if (i > 0) {
-            p = curve_point(map, x[i], y[i]);
-            if (p.col != run.last.col) {
-                run_end(map, &run);
-                plot_segment(map, &run.last, &p);
-                run_start(&run, &p);
-            } else {
-                run.last = p;
-                run.single = false;
-                if (p.row < run.high.row)
-                    run.high = p;
-                if (p.row > run.low.row)
-                    run.low = p;
-            }
+        const CPOINT p = curve_point(map, x[i], y[i]);
+        const PIXEL at = {p.col, p.row};
+        if (at.col != run.col) {
+            run_end(map, graph, &run);
+            join_points(map, graph, run.last, i);
+            run_start(&run, i, at);
+        } else {
+            run.last = i;
+            if (at.row < run.high_row)
+                run.high_row = at.row, run.high = i;
+            if (at.row > run.low_row)
+                run.low_row = at.row, run.low = i;
         }
-        if (marks == MARKS_AHEAD && p.col >= 0) {
+        if (marks == MARKS_AHEAD && at.col >= 0) {
             marks = MARKS_ON;
             last = before;
         }
-        if (marks == MARKS_ON && rises && p.col > w)
+        if (marks == MARKS_ON && rises && at.col > w)
             marks = MARKS_DONE;
         if (marks == MARKS_ON && !(rises && (y[i] > paper->yzmax || y[i] < paper->yzmin)))
-            curve_marker(&p, paper, &last);
-        before = p;
+            curve_marker(at, paper, &last);
+        before = at;
     }
-    run_end(map, &run);
+    run_end(map, graph, &run);
 }
 
 static void gr_plot(int16_t thispaper)
