@@ -18,7 +18,7 @@ enum { IMAGE_HALF = 8 }; /* images are 17 x 17, centred on the figure */
 enum { CELL_SLOTS = 8 };
 enum { FIGURES = 5, SPOTS_W = 640, SPOTS_H = 480 }; /* the screen's pixels */
 
-static int16_t marker_at_pos(int16_t x, int16_t y);
+static int16_t marker_at_pos(int16_t x, int16_t y, bool *recorded);
 static void put_marker_image(int16_t x, int16_t y, int16_t mark);
 static bool image_stands(int16_t x, int16_t y, int16_t mark);
 
@@ -26,10 +26,12 @@ static bool image_stands(int16_t x, int16_t y, int16_t mark);
 static uint8_t mark_[4096];
 static_assert(sizeof mark_ == 32 * 16 * CELL_SLOTS);
 
-/* where each figure's image was put since markers_clear, a bit a pixel of
- * the screen, and the viewport it was put in */
+/* where each figure's image was put since markers_clear on a spot that the
+ * occupancy table does not record, a bit a pixel of the screen; the
+ * viewport it was put in; whether any bit is set */
 static uint8_t put_[FIGURES][SPOTS_H][SPOTS_W / 8];
 static struct viewporttype put_view;
+static bool put_used;
 
 /* Each figure is one pen path: from (START_DX, 0) to each corner in turn
  * (dx, dy from the point); a closed figure ends where it starts. */
@@ -77,9 +79,11 @@ int16_t print_marker(int16_t x, int16_t y, int16_t marker)
 {
     if (marker > mark_nb || marker < 1)
         return 0;
-    if (marker_at_pos(x, y))
+    bool recorded;
+    if (marker_at_pos(x, y, &recorded))
         return 0;
-    if (!image_stands(x, y, marker - 1))
+    /* a recorded spot is refused from now on: only the others come again */
+    if (recorded || !image_stands(x, y, marker - 1))
         put_marker_image(x, y, marker - 1);
     return 1;
 }
@@ -87,7 +91,9 @@ int16_t print_marker(int16_t x, int16_t y, int16_t marker)
 void markers_clear(void)
 {
     memset(mark_, 0, sizeof mark_);
-    memset(put_, 0, sizeof put_);
+    if (put_used)
+        memset(put_, 0, sizeof put_);
+    put_used = false;
 }
 
 /* Tests and records at once whether figure mark's image was put at (x, y)
@@ -101,7 +107,9 @@ static bool image_stands(int16_t x, int16_t y, int16_t mark)
     getviewsettings(&v);
     if (v.left != put_view.left || v.top != put_view.top || v.right != put_view.right ||
         v.bottom != put_view.bottom || v.clip != put_view.clip) {
-        memset(put_, 0, sizeof put_);
+        if (put_used)
+            memset(put_, 0, sizeof put_);
+        put_used = false;
         put_view = v;
     }
     const long ax = (long)v.left + x, ay = (long)v.top + y;
@@ -111,6 +119,7 @@ static bool image_stands(int16_t x, int16_t y, int16_t mark)
     const uint8_t bit = (uint8_t)(1 << (ax % 8));
     const bool stands = *bits & bit;
     *bits |= bit;
+    put_used = true;
     return stands;
 }
 
@@ -123,10 +132,12 @@ static void put_marker_image(int16_t x, int16_t y, int16_t mark)
 /* Tests and records at once. Coordinates wrap onto the table (the shifts are
  * arithmetic), so far-apart spots may share a slot. Code 0 means a free slot,
  * so the block that codes as 0 is never recorded; a full cell records nothing
- * more and lets every further marker through. */
-static int16_t marker_at_pos(int16_t x, int16_t y)
+ * more and lets every further marker through. recorded: the spot was free
+ * and is now taken. */
+static int16_t marker_at_pos(int16_t x, int16_t y, bool *recorded)
 {
     uint8_t val = (uint8_t)((((x >> 1) & 15) << 4) | ((y >> 1) & 15));
+    *recorded = false;
     if (val == 0)
         return 0;
 
@@ -134,6 +145,7 @@ static int16_t marker_at_pos(int16_t x, int16_t y)
     for (int i = 0; i < CELL_SLOTS; i++) {
         if (slot[i] == 0) {
             slot[i] = val;
+            *recorded = true;
             return 0;
         }
         if (slot[i] == val)

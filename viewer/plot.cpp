@@ -548,18 +548,18 @@ static void plot_curve(const FRAMEMAP *map, const paperstrc *paper, const grstrc
     const int32_t n = graph->points_nb, w = xfmax - xfmin;
     const bool rises = curve_rises(graph);
     MARKS marks = rises ? MARKS_AHEAD : MARKS_ON;
-    CPOINT p0 = curve_point(map, x[0], y[0]);
-    PIXEL last = {p0.col, p0.row}, before = last;
+    CPOINT before = curve_point(map, x[0], y[0]);
+    PIXEL last = {before.col, before.row};
     RUN run;
 
-    plot_segment(map, &p0, &p0);
+    plot_segment(map, &before, &before);
     run_start(&run, 0, last);
     for (int32_t i = 0; i < n; i++) {
         const CPOINT p = curve_point(map, x[i], y[i]);
         const PIXEL at = {p.col, p.row};
         if (at.col != run.col) {
             run_end(map, graph, &run);
-            join_points(map, graph, run.last, i);
+            plot_segment(map, &before, &p); /* from the run's last point */
             run_start(&run, i, at);
         } else {
             run.last = i;
@@ -570,13 +570,13 @@ static void plot_curve(const FRAMEMAP *map, const paperstrc *paper, const grstrc
         }
         if (marks == MARKS_AHEAD && at.col >= 0) {
             marks = MARKS_ON;
-            last = before;
+            last = {before.col, before.row};
         }
         if (marks == MARKS_ON && rises && at.col > w)
             marks = MARKS_DONE;
         if (marks == MARKS_ON && !(rises && (y[i] > paper->yzmax || y[i] < paper->yzmin)))
             curve_marker(at, paper, &last);
-        before = at;
+        before = p;
     }
     run_end(map, graph, &run);
 }
