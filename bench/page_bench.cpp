@@ -4,6 +4,8 @@
  * redraw after a page switch (frame, axes and legend over the curves), and
  * the page zoomed far into curves whose segments all cross the window. */
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -84,3 +86,61 @@ static void BM_clear_only(benchmark::State &state)
         gr_clear();
 }
 BENCHMARK(BM_clear_only)->Unit(benchmark::kMicrosecond);
+
+/* One paper of n points from 0 to 1: a wave with a little noise in every
+ * pixel column, as a simulator's long result draws, or noise over the whole
+ * frame, where every point tries a marker. */
+static void one_long_paper(int32_t n, bool noise_only)
+{
+    static std::vector<double> x, y;
+    x.resize(n);
+    y.resize(n);
+    unsigned noise = 1;
+    for (int32_t k = 0; k < n; k++) {
+        noise = noise * 1103515245 + 12345;
+        double r = ((noise >> 16) % 1000) * 1e-3;
+        x[k] = (double)k / n;
+        y[k] = noise_only ? 3 * r - 1.5 : std::sin(k * 100.0 / n) + r / 5;
+    }
+    five_papers();
+    graphs[0].x = x.data();
+    graphs[0].y = y.data();
+    graphs[0].points_nb = n;
+    papers[0].xzmin = 0;
+    papers[0].xzmax = 1;
+    papers[0].yzmin = -1.5;
+    papers[0].yzmax = 1.5;
+}
+
+/* the whole page of that paper, markers included */
+static void BM_full_page_points(benchmark::State &state)
+{
+    one_long_paper((int32_t)state.range(0), false);
+    for (auto _ : state) {
+        regen_flag = 1;
+        gr_clear();
+        gr_doit(1, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_full_page_points)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond);
+
+static void BM_full_page_noise_points(benchmark::State &state)
+{
+    one_long_paper((int32_t)state.range(0), true);
+    for (auto _ : state) {
+        regen_flag = 1;
+        gr_clear();
+        gr_doit(1, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_full_page_noise_points)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond);

@@ -3,10 +3,14 @@
  * It only reads the records, and erases everything it draws: the cross-hair
  * is drawn with exclusive-or, the value window restores the screen under it.
  * Leans on PLOT's frame mapping, MINIWIN and MENU.
+ * PgDn and PgUp cross a pixel column at a time, so that a curve of millions
+ * of points is walked over in a few hundred keys.
  * LIMITS: values with 11 significant digits; on a curve whose x rises the
  * cursor stops before a point above or below the frame, even where points
  * further on are inside again. */
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +21,8 @@
 static int16_t thisgraph;
 static const double *x;
 static const double *y;
-static int16_t points_nb;
-static int16_t ndx;
+static int32_t points_nb;
+static int32_t ndx;
 static FRAMEMAP map;  /* the active paper's transforms, zoom window and scales */
 static int16_t rises; /* the curve's x values rise: PLOT draws it cut short */
 static int32_t xst, yst;
@@ -34,15 +38,21 @@ static int16_t cursor_rigth(void);
 static int16_t cursor_left(void);
 static int16_t fast_rigth(void);
 static int16_t fast_left(void);
+static int16_t next_column(void);
+static int16_t previous_column(void);
 
+/* the bar names the keys of one and of five points; PgDn and PgUp are the
+ * documented extra */
 static ITEM _items[] = {
     {KEY_LEFT, cursor_left},
     {KEY_RIGHT, cursor_rigth},
     {KEY_CTRL_LEFT, fast_left},
     {KEY_CTRL_RIGHT, fast_rigth},
+    {KEY_PGDN, next_column},
+    {KEY_PGUP, previous_column},
     {-1, nullptr},
 };
-static_assert(sizeof _items / sizeof _items[0] == 5);
+static_assert(sizeof _items / sizeof _items[0] == 7);
 
 static MENU _menu = {
     {"   Deplasare <- ->    Deplasare rapida  <CTRL> <- ->    End  <ESC>", "  "},
@@ -57,11 +67,13 @@ static void cursor_init(void);
 static void cursor_draw(void);
 static void cursor_value(void);
 static void cursor_close(void);
-static int32_t column(int16_t i);
-static int32_t row(int16_t i);
-static bool in_frame(int16_t i);
-static int16_t next_in_frame(int16_t from, int16_t step);
+static int32_t column(int32_t i);
+static int32_t row(int32_t i);
+static bool in_frame(int32_t i);
+static int32_t next_in_frame(int32_t from, int step);
+static int32_t step_from(int32_t i, int step);
 static int16_t value_chars(void);
+static int value_length(double v);
 static int format_value(char *text, size_t size, double v);
 
 int16_t gr_cursor(void)
@@ -82,29 +94,45 @@ int16_t gr_cursor(void)
     return 0;
 }
 
-static int32_t column(int16_t i)
+static int32_t column(int32_t i)
 {
     return xfmin + map_column(&map, x[i]);
 }
 
-static int32_t row(int16_t i)
+static int32_t row(int32_t i)
 {
     return yfmin + map_row(&map, y[i]);
 }
 
-static bool in_frame(int16_t i)
+static bool in_frame(int32_t i)
 {
     return column(i) >= xfmin && column(i) <= xfmax && row(i) >= yfmin && row(i) <= yfmax;
 }
 
 /* the nearest point inside the frame after from in the direction of step
  * (+1 or -1); from itself if there is none */
-static int16_t next_in_frame(int16_t from, int16_t step)
+static int32_t next_in_frame(int32_t from, int step)
 {
-    for (int16_t i = (int16_t)(from + step); i >= 0 && i < points_nb; i = (int16_t)(i + step))
+    for (int32_t i = from + step; i >= 0 && i < points_nb; i += step)
         if (in_frame(i))
             return i;
     return from;
+}
+
+/* The point one step (+1 or -1) from point i, i itself where the step cannot
+ * be made. On a curve whose x rises the step is taken only onto a point
+ * inside the frame, the edge it heads for counted as inside; on a curve
+ * drawn whole it goes over the points outside the frame. */
+static int32_t step_from(int32_t i, int step)
+{
+    if (!rises)
+        return next_in_frame(i, step);
+    int32_t j = i + step;
+    if (j < 0 || j >= points_nb)
+        return i;
+    if (row(j) < yfmin || row(j) > yfmax || (step > 0 ? column(j) > xfmax : column(j) < xfmin))
+        return i;
+    return j;
 }
 
 static void cursor_init(void)
@@ -146,18 +174,23 @@ static void cursor_init(void)
 
 static int16_t value_chars(void)
 {
-    char text[24];
-    int16_t chars = VALUE_CHARS;
+    int chars = VALUE_CHARS;
 
-    for (int16_t i = 0; i < points_nb; i++) {
-        int nx = format_value(text, sizeof text, x[i]);
-        int ny = format_value(text, sizeof text, y[i]);
-        if (nx > chars)
-            chars = (int16_t)nx;
-        if (ny > chars)
-            chars = (int16_t)ny;
-    }
-    return chars;
+    for (int32_t i = 0; i < points_nb; i++)
+        chars = std::max(chars, std::max(value_length(x[i]), value_length(y[i])));
+    return (int16_t)chars;
+}
+
+/* the length of v's text: formatted only where its exponent may take three
+ * digits, or v is no finite number, so that millions of points are sized
+ * at once */
+static int value_length(double v)
+{
+    const double a = std::fabs(v);
+    if (a == 0 || (a >= 1e-98 && a < 1e98))
+        return VALUE_CHARS + (std::signbit(v) ? 1 : 0);
+    char text[24];
+    return format_value(text, sizeof text, v);
 }
 
 /* "%.10e" as the C locale writes it; returns the length */
@@ -201,20 +234,11 @@ static void cursor_close(void)
     setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
 }
 
-/* A step is taken back only if it was taken: at the last point, Right must
- * not move the cursor to the left. On a curve that is drawn whole the cursor
- * goes on to the next point that is shown, over those outside the frame. */
 static int16_t cursor_rigth(void)
 {
     if (del_flag == 1)
         cursor_draw();
-    if (!rises)
-        ndx = next_in_frame(ndx, 1);
-    else if (ndx < points_nb - 1) {
-        ndx++;
-        if (column(ndx) > xfmax || row(ndx) > yfmax || row(ndx) < yfmin)
-            ndx--;
-    }
+    ndx = step_from(ndx, 1);
     return 0;
 }
 
@@ -222,13 +246,7 @@ static int16_t cursor_left(void)
 {
     if (del_flag == 1)
         cursor_draw();
-    if (!rises)
-        ndx = next_in_frame(ndx, -1);
-    else if (ndx > 0) {
-        ndx--;
-        if (row(ndx) < yfmin || row(ndx) > yfmax || column(ndx) < xfmin)
-            ndx++;
-    }
+    ndx = step_from(ndx, -1);
     return 0;
 }
 
@@ -249,5 +267,42 @@ static int16_t fast_left(void)
     for (int i = 0; i < FAST_STEPS; i++)
         cursor_left();
     del_flag = 1;
+    return 0;
+}
+
+/* PgDn: steps as Right does up to the first point of the next pixel column
+ * (or as far as Right can go) */
+static int16_t next_column(void)
+{
+    const int32_t from = column(ndx);
+    int32_t i = ndx, j;
+
+    cursor_draw();
+    while ((j = step_from(i, 1)) != i) {
+        i = j;
+        if (column(i) != from)
+            break;
+    }
+    ndx = i;
+    return 0;
+}
+
+/* PgUp: steps as Left does into the previous pixel column, and on to the
+ * first point of that column's stretch */
+static int16_t previous_column(void)
+{
+    const int32_t from = column(ndx);
+    int32_t i = ndx, j;
+
+    cursor_draw();
+    while ((j = step_from(i, -1)) != i) {
+        i = j;
+        if (column(i) != from)
+            break;
+    }
+    const int32_t to = column(i);
+    while (to != from && (j = step_from(i, -1)) != i && column(j) == to)
+        i = j;
+    ndx = i;
     return 0;
 }

@@ -18,13 +18,28 @@ static void gr_axes(int16_t orig_x, int16_t nr_int_x, int16_t orig_y, int16_t nr
                     double ymin, double ymax);
 static double tick_value(double from, double to, double part, double whole);
 /* a curve point: its scale coordinates and the pixel it lies on, as offsets
- * from the frame's top-left corner; pulled: its row was moved to just
- * outside the frame */
+ * from the frame's top-left corner */
 typedef struct {
     double sx, sy;
     int64_t col, row;
-    bool pulled;
 } CPOINT;
+
+/* a pixel as offsets from the frame's top-left corner */
+typedef struct {
+    int64_t col, row;
+} PIXEL;
+
+/* A stretch of consecutive curve points in one pixel column: its column,
+ * its first and last points, and those on its highest and lowest rows. */
+typedef struct {
+    int64_t col, high_row, low_row;
+    int32_t first, last, high, low;
+} RUN;
+
+/* Where a curve's markers are tried: a curve whose x rises from the last
+ * point left of the frame up to the first one beyond its right edge; any
+ * other from its first point on. */
+typedef enum { MARKS_AHEAD, MARKS_ON, MARKS_DONE } MARKS;
 
 /* pixel offsets in long double, whose range no offset of finite doubles
  * leaves; cut: moved onto the edge of the box around the frame */
@@ -62,7 +77,11 @@ static bool cut_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b, L
                         LPOINT *q);
 static void pixel_of(LPOINT p, const CPOINT *end, int *x, int *y);
 static void plot_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b);
-static void curve_marker(const CPOINT *p, const paperstrc *paper, CPOINT *last);
+static void join_points(const FRAMEMAP *map, const grstrc *graph, int32_t a, int32_t b);
+static void run_start(RUN *run, int32_t i, PIXEL at);
+static void run_end(const FRAMEMAP *map, const grstrc *graph, const RUN *run);
+static void curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last);
+static void plot_curve(const FRAMEMAP *map, const paperstrc *paper, const grstrc *graph);
 static void gr_plot(int16_t thispaper);
 static void xcg_colors(void);
 static bool legend_fits(int16_t papers_nb, size_t chars, char names[][sizeof grstrc::name]);
@@ -245,7 +264,7 @@ int16_t curve_rises(const grstrc *graph)
  * largest double, so that every offset below is finite. */
 static double scale_coord(TRANSFORM t, double v)
 {
-    double s = t(v);
+    double s = t == normal ? v : t(v); /* no call for a linear scale */
     if (s >= -DBL_MAX && s <= DBL_MAX)
         return s;
     return s > 0 ? DBL_MAX : s < 0 ? -DBL_MAX : 0; /* NaN: 0 */
@@ -282,7 +301,7 @@ static int64_t trunc_offset(double v)
     return v >= limit ? (int64_t)limit : v <= -limit ? -(int64_t)limit : (int64_t)v;
 }
 
-static CPOINT curve_point(const FRAMEMAP *map, double x, double y)
+static inline CPOINT curve_point(const FRAMEMAP *map, double x, double y)
 {
     CPOINT p;
 
@@ -290,7 +309,6 @@ static CPOINT curve_point(const FRAMEMAP *map, double x, double y)
     p.sy = scale_coord(map->y_transform, y);
     p.col = trunc_offset(pixel_offset(p.sx, map->x0, map->dxz));
     p.row = (yfmax - yfmin) - trunc_offset(pixel_offset(p.sy, map->y0, map->dyz));
-    p.pulled = false;
     return p;
 }
 
@@ -300,12 +318,11 @@ static bool near_frame(const CPOINT *p)
            p->row >= -NEAR_MARGIN && p->row <= yfmax - yfmin + NEAR_MARGIN;
 }
 
-/* the offsets of a curve point, its row exact where it was pulled */
+/* the exact offsets of a curve point */
 static LPOINT exact_offsets(const FRAMEMAP *map, const CPOINT *p)
 {
-    long double v =
-        p->pulled ? p->row : (yfmax - yfmin) - ((long double)p->sy - map->y0) * map->dyz;
-    return LPOINT{((long double)p->sx - map->x0) * map->dxz, v, false};
+    return LPOINT{((long double)p->sx - map->x0) * map->dxz,
+                  (yfmax - yfmin) - ((long double)p->sy - map->y0) * map->dyz, false};
 }
 
 /* a + b as the rounded sum and its exact error */
@@ -363,11 +380,9 @@ static long double xsum_value(const XSUM *x)
 /* The row where the line through a and b meets the scale coordinate x = at,
  * which lies between theirs: (row_a (bx - at) + row_b (at - ax)) / (bx - ax).
  * Rounded as it stands it is off by about 2^-62 of the larger row: true to a
- * fraction of a pixel while both rows are below ROW_EXACT, or where one is a
- * pulled point's (the other's share is then no larger than the result).
- * Otherwise the rows' parts in scale units, y - y0, are weighted and summed
- * exactly, so that the sum keeps the few pixels it comes to however far
- * off both ends lie, and only the division rounds it. */
+ * fraction of a pixel while both rows are below ROW_EXACT. Otherwise the rows' parts in scale
+ * units, y - y0, are weighted and summed exactly, so that the sum keeps the few pixels it comes to
+ * however far off both ends lie, and only the division rounds it. */
 static long double crossing_row(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b,
                                 long double at)
 {
@@ -376,7 +391,7 @@ static long double crossing_row(const FRAMEMAP *map, const CPOINT *a, const CPOI
     two_sum(at, -a->sx, &wb[0], &wb[1]);
     two_sum(b->sx, -a->sx, &d, &e);
     long double ra = exact_offsets(map, a).v, rb = exact_offsets(map, b).v;
-    if (a->pulled || b->pulled || fabsl(ra) + fabsl(rb) < ROW_EXACT)
+    if (fabsl(ra) + fabsl(rb) < ROW_EXACT)
         return (ra * (wa[0] + wa[1]) + rb * (wb[0] + wb[1])) / (d + e);
 
     XSUM num = {{}, 0};
@@ -444,11 +459,22 @@ static void pixel_of(LPOINT p, const CPOINT *end, int *x, int *y)
     *y = p.cut ? (int)truncl(p.v) : (int)end->row;
 }
 
-/* One segment of a curve, in the frame's viewport. Ends near the frame go to
- * the layer as they are, whose lines are exact; a segment reaching further
- * is cut first, so that it crosses the frame where the true line does. */
+/* One segment of a curve, in the frame's viewport. Ends both beyond one side
+ * of the frame show nothing; ends in one pixel column join along it. Other
+ * ends near the frame go to the layer as they are, whose lines are exact; a
+ * segment reaching further is cut first, so that it crosses the frame where
+ * the true line does. */
 static void plot_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b)
 {
+    const int64_t w = xfmax - xfmin, h = yfmax - yfmin;
+    if ((a->col < 0 && b->col < 0) || (a->col > w && b->col > w) || (a->row < 0 && b->row < 0) ||
+        (a->row > h && b->row > h))
+        return;
+    if (a->col == b->col) {
+        moveto((int)a->col, (int)std::clamp<int64_t>(a->row, -1, h + 1));
+        lineto((int)b->col, (int)std::clamp<int64_t>(b->row, -1, h + 1));
+        return;
+    }
     if (near_frame(a) && near_frame(b)) {
         moveto((int)a->col, (int)a->row);
         lineto((int)b->col, (int)b->row);
@@ -464,31 +490,102 @@ static void plot_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b)
     lineto(x1, y1);
 }
 
+void curve_segment(const FRAMEMAP *map, double xa, double ya, double xb, double yb)
+{
+    CPOINT a = curve_point(map, xa, ya), b = curve_point(map, xb, yb);
+    plot_segment(map, &a, &b);
+}
+
+/* the segment from point a of a graph to point b */
+static void join_points(const FRAMEMAP *map, const grstrc *graph, int32_t a, int32_t b)
+{
+    CPOINT p = curve_point(map, graph->x[a], graph->y[a]);
+    CPOINT q = curve_point(map, graph->x[b], graph->y[b]);
+    plot_segment(map, &p, &q);
+}
+
+static void run_start(RUN *run, int32_t i, PIXEL at)
+{
+    run->col = at.col;
+    run->high_row = run->low_row = at.row;
+    run->first = run->last = run->high = run->low = i;
+}
+
+/* the segments of a run, all in its column: together they cover it from the
+ * highest row to the lowest */
+static void run_end(const FRAMEMAP *map, const grstrc *graph, const RUN *run)
+{
+    if (run->last != run->first)
+        join_points(map, graph, run->high, run->low);
+}
+
 /* A marker goes on a point inside the frame that lies more than
  * MARKER_SPACING from the last one (horizontal distance plus vertical). For
  * a curve whose x rises the horizontal distance is never negative; one that
  * runs back counts it as a magnitude too. */
-static void curve_marker(const CPOINT *p, const paperstrc *paper, CPOINT *last)
+static void curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last)
 {
     int64_t w = xfmax - xfmin, h = yfmax - yfmin;
-    if (iabs(p->col - last->col) + iabs(last->row - p->row) > MARKER_SPACING && p->col >= 0 &&
-        p->col <= w && p->row > 0 && p->row < h &&
-        print_marker((int16_t)p->col, (int16_t)p->row, paper->marker))
-        *last = *p;
+    if (iabs(p.col - last->col) + iabs(last->row - p.row) > MARKER_SPACING && p.col >= 0 &&
+        p.col <= w && p.row > 0 && p.row < h &&
+        print_marker((int16_t)p.col, (int16_t)p.row, paper->marker))
+        *last = p;
 }
 
-/* A curve whose x values rise is drawn from the last point left of the
- * frame to the first one beyond its right edge, points above or below the
- * window pulled to the row just outside the frame. Any other curve (a phase
- * portrait, falling x) is drawn whole, every segment cut at the frame. */
+/* A curve is the polyline through its points, from a dot on the first one:
+ * the pixels plot_segment lights for each segment, and no others. Points in
+ * one pixel column one after the other join only along it, so each such run
+ * is drawn as one line (run_end) and the segments into and out of it as
+ * they are: the same pixels, in a few lines a column, however many points
+ * the file holds.
+ * Markers: on a curve whose x rises, from the last point left of the frame
+ * up to the first one beyond its right edge, and none on a point above or
+ * below the window; on any other curve (a phase portrait, falling x), from
+ * the first point on. */
+static void plot_curve(const FRAMEMAP *map, const paperstrc *paper, const grstrc *graph)
+{
+    const double *x = graph->x, *y = graph->y;
+    const int32_t n = graph->points_nb, w = xfmax - xfmin;
+    const bool rises = curve_rises(graph);
+    MARKS marks = rises ? MARKS_AHEAD : MARKS_ON;
+    CPOINT before = curve_point(map, x[0], y[0]);
+    PIXEL last = {before.col, before.row};
+    RUN run;
+
+    plot_segment(map, &before, &before);
+    run_start(&run, 0, last);
+    for (int32_t i = 0; i < n; i++) {
+        const CPOINT p = curve_point(map, x[i], y[i]);
+        const PIXEL at = {p.col, p.row};
+        if (at.col != run.col) {
+            run_end(map, graph, &run);
+            plot_segment(map, &before, &p); /* from the run's last point */
+            run_start(&run, i, at);
+        } else {
+            run.last = i;
+            if (at.row < run.high_row)
+                run.high_row = at.row, run.high = i;
+            if (at.row > run.low_row)
+                run.low_row = at.row, run.low = i;
+        }
+        if (marks == MARKS_AHEAD && at.col >= 0) {
+            marks = MARKS_ON;
+            last = {before.col, before.row};
+        }
+        if (marks == MARKS_ON && rises && at.col > w)
+            marks = MARKS_DONE;
+        if (marks == MARKS_ON && !(rises && (y[i] > paper->yzmax || y[i] < paper->yzmin)))
+            curve_marker(at, paper, &last);
+        before = p;
+    }
+    run_end(map, graph, &run);
+}
+
 static void gr_plot(int16_t thispaper)
 {
     struct viewporttype sview;
     const paperstrc *paper = &papers[thispaper];
     const grstrc *graph = &graphs[paper->on_screen];
-    const double *x = graph->x, *y = graph->y;
-    int n = graph->points_nb;
-    int32_t h = yfmax - yfmin, w = xfmax - xfmin;
     FRAMEMAP map;
 
     getviewsettings(&sview);
@@ -496,47 +593,13 @@ static void gr_plot(int16_t thispaper)
     if (paper->show_axe)
         gr_axes(paper->axe_x, paper->nr_int_x, paper->axe_y, paper->nr_int_y, paper->x_transforminv,
                 paper->y_transforminv, map.x0, map.x1, map.y0, map.y1);
-    if (regen_flag == 0 || n <= 0)
+    if (regen_flag == 0 || graph->points_nb <= 0)
         return;
 
     setviewport(xfmin, yfmin, xfmax, yfmax, 1);
-    if (!curve_rises(graph)) {
-        CPOINT last = curve_point(&map, x[0], y[0]), pen = last;
-        for (int i = 0; i < n; i++) {
-            CPOINT p = curve_point(&map, x[i], y[i]);
-            plot_segment(&map, &pen, &p);
-            curve_marker(&p, paper, &last);
-            pen = p;
-        }
-        setviewport(sview.left, sview.top, sview.right, sview.bottom, sview.clip);
-        return;
-    }
-
-    int i = 0;
-    while (i < n && curve_point(&map, x[i], y[i]).col < 0)
-        i++;
-    if (i > 0)
-        i--;
-    CPOINT last = curve_point(&map, x[i], y[i]), pen = last;
-    for (; i < n; i++) {
-        CPOINT p = curve_point(&map, x[i], y[i]);
-        if (p.col > w)
-            break;
-        if (y[i] > paper->yzmax)
-            p.row = -1, p.pulled = true;
-        if (y[i] < paper->yzmin)
-            p.row = h + 1, p.pulled = true;
-        plot_segment(&map, &pen, &p);
-        curve_marker(&p, paper, &last);
-        pen = p;
-    }
-    int k = i < n ? i : n - 1;
-    CPOINT end = curve_point(&map, x[k], y[k]);
-    plot_segment(&map, &pen, &end);
-
+    plot_curve(&map, paper, graph);
     setviewport(sview.left, sview.top, sview.right, sview.bottom, sview.clip);
 }
-
 /* The layer's background colour is only the colour that clears and empty
  * fills use, so between two swaps the legend entry is drawn inverted and
  * nothing else on the screen changes. */

@@ -180,6 +180,9 @@ void frame_map(const paperstrc *paper, FRAMEMAP *map);
 int32_t map_column(const FRAMEMAP *map, double x);
 int32_t map_row(const FRAMEMAP *map, double y);
 int16_t curve_rises(const grstrc *graph);
+/* one segment between two data points as the curves are drawn, in the
+ * frame's viewport: a curve's picture is that of all its segments */
+void curve_segment(const FRAMEMAP *map, double xa, double ya, double xb, double yb);
 void gr_doit(int16_t papers_nb, int16_t actpaper);
 void graph_names(int16_t papers_nb, int16_t actpaper);
 

@@ -4,6 +4,7 @@
 // cursor changed most against the screen before it started.
 #include "viewer_fixture.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace
@@ -119,6 +120,16 @@ class CursorTest : public ViewerTest
         return seen;
     }
 };
+
+// x = k / 4: four points in every column of a window one unit a column,
+// each on a row of its own
+Points quarters(int n)
+{
+    Points p;
+    for (int i = 0; i < n; i++)
+        p.push_back({i / 4.0, 1 + i % 4});
+    return p;
+}
 
 Points rising(int n)
 {
@@ -245,6 +256,43 @@ const StepCase step_cases[] = {
      5,
      {KEY_RIGHT, KEY_CTRL_LEFT},
      {0, 0, 0}},
+    // four points a column: x = k / 4 in a window one unit a column
+    {"ColumnKeys",
+     "PgDn and PgUp go to the first point of the next and the previous column",
+     quarters(24),
+     0,
+     533,
+     0,
+     9,
+     {KEY_PGDN, KEY_PGDN, KEY_RIGHT, KEY_RIGHT, KEY_PGUP, KEY_PGUP, KEY_PGUP, KEY_RIGHT, KEY_PGUP},
+     {0, 4, 8, 9, 10, 4, 0, 0, 1, 0}},
+    {"ColumnKeysAtTheEnds",
+     "PgDn in the last column goes to its last point, PgUp in the first to the first",
+     quarters(10),
+     0,
+     533,
+     0,
+     9,
+     {KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGUP, KEY_PGUP, KEY_RIGHT, KEY_RIGHT, KEY_PGUP},
+     {0, 4, 8, 9, 9, 4, 0, 1, 2, 0}},
+    {"ColumnKeysStopAtThePointsLeftOut",
+     "PgDn stops, as Right does, in front of a point above the frame",
+     {{0, 1}, {0.25, 2}, {1, 1}, {1.25, 2}, {1.5, 20}, {2, 1}},
+     0,
+     533,
+     0,
+     9,
+     {KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGUP, KEY_PGUP},
+     {0, 2, 3, 3, 0, 0}},
+    {"ColumnKeysXBack",
+     "x runs back: PgDn and PgUp walk over the points shown, a column at a time",
+     {{1, 1}, {1.25, 2}, {900, 1}, {3, 1}, {3.5, 2}, {2, 1}, {2.5, 2}},
+     0,
+     533,
+     0,
+     9,
+     {KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGUP, KEY_PGUP},
+     {0, 3, 5, 6, 3, 0}},
     {"OtherKeys",
      "keys other than the arrows and Esc are ignored",
      rising(4),
@@ -317,6 +365,110 @@ TEST_F(CursorTest, EmptyGraphReadsNoPointAndLeavesTheScreen)
     EXPECT_EQ(gr_cursor(), 0);
     EXPECT_EQ(box_diff(s, 0, 0, 639, 479), "");
     EXPECT_EQ(regen_flag, 0) << "the page is not cleared for nothing";
+}
+
+// Types the script and keeps the screen of the last wait only: a walk over
+// a long curve takes hundreds of keys.
+void type_then_look()
+{
+    if (next_key < script.size()) {
+        push_keys({script[next_key++]});
+    } else if (next_key++ == script.size()) {
+        waits.emplace_back();
+        push_keys({KEY_ESC});
+    } else {
+        throw std::runtime_error("the cursor read on after the Esc that ends the script");
+    }
+}
+
+// "x=..." and "y=..." of point i as the value window shows them
+std::string readout(const char *axis, double v)
+{
+    char text[40];
+    snprintf(text, sizeof text, "%s=%.10e", axis, v);
+    return text;
+}
+
+class LongCurve : public CursorTest
+{
+  protected:
+    std::vector<double> xs, ys;
+
+    void SetUp() override
+    {
+        CursorTest::SetUp();
+        const int n = 1000000;
+        for (int k = 0; k < n; k++) {
+            xs.push_back(k);
+            ys.push_back(std::sin(k * 1e-4) + k % 7 * 1e-3);
+        }
+        start_papers(1);
+        graphs[0].x = xs.data();
+        graphs[0].y = ys.data();
+        graphs[0].points_nb = n;
+        zoom(0, n - 1, -2, 2);
+        headless_on_starved(type_then_look);
+    }
+
+    // the point the cursor stands on after the keys, by its value window
+    void expect_on(const std::vector<Key> &keys, int32_t want)
+    {
+        script = keys;
+        next_key = 0;
+        waits.clear();
+        EXPECT_EQ(gr_cursor(), 0);
+        ASSERT_EQ(waits.size(), 1u);
+        EXPECT_EQ(text_diff(waits[0], 469 + 3, 419 + 3, readout("x", xs[want]).c_str()), "")
+            << "point " << want;
+        EXPECT_EQ(text_diff(waits[0], 469 + 3, 419 + 3 + 11, readout("y", ys[want]).c_str()), "")
+            << "point " << want;
+    }
+
+    static int32_t column_of(double x)
+    {
+        FRAMEMAP map;
+        frame_map(&papers[0], &map);
+        return map_column(&map, x);
+    }
+
+    // the first point of the stretch in the column of point i
+    int32_t first_in_column(int32_t i) const
+    {
+        while (i > 0 && column_of(xs[i - 1]) == column_of(xs[i]))
+            i--;
+        return i;
+    }
+};
+
+// A million points over 534 columns: PgDn crosses the whole curve in 533
+// keys, PgUp comes back to the first point, Left and Right still step one.
+TEST_F(LongCurve, ColumnKeysCrossTheCurveInAKeyAColumn)
+{
+    const int32_t last = (int32_t)xs.size() - 1;
+    const int columns = column_of(xs[last]) - column_of(xs[0]);
+    ASSERT_EQ(columns, xfmax - xfmin);
+    std::vector<Key> down(columns, KEY_PGDN), down_up = down;
+    down_up.insert(down_up.end(), columns, KEY_PGUP);
+
+    expect_on(down, first_in_column(last));
+    expect_on(down_up, 0);
+    std::vector<Key> step = down;
+    step.insert(step.end(), {KEY_LEFT, KEY_LEFT, KEY_RIGHT});
+    expect_on(step, first_in_column(last) - 1);
+}
+
+// Point indices go beyond 16 bits: the cursor starts on the first point not
+// left of a zoomed frame, far into the file, and steps from there.
+TEST_F(LongCurve, IndicesBeyondSixteenBits)
+{
+    zoom(70000.5, 80000, -2, 2);
+    int32_t start = 0;
+    while (column_of(xs[start]) < 0)
+        start++;
+    ASSERT_GT(start, 32767);
+    expect_on({}, start);
+    expect_on({KEY_RIGHT, KEY_RIGHT, KEY_CTRL_RIGHT, KEY_LEFT}, start + 6);
+    expect_on({KEY_LEFT}, start);
 }
 
 struct ValueCase {

@@ -141,6 +141,48 @@ TEST_F(MarkerTable, FullCellLetsEveryFurtherMarkerThrough)
     EXPECT_EQ(print_marker(40, 66, 1), 1) << "the cell below is free";
 }
 
+/* A spot a full cell lets through is asked again and again on a long curve;
+ * the image stands there after the first call, and each call still draws
+ * the figure asked for where it is asked. */
+TEST_F(MarkerTable, RepeatedSpotsShowEveryFigureAskedFor)
+{
+    const auto fill_cell = [] {
+        for (int j = 0; j < 8; j++)
+            ASSERT_EQ(print_marker((int16_t)(34 + 2 * j), 34, 1), 1) << "block " << j;
+    };
+    fill_cell();
+    cleardevice();
+    for (int call = 0; call < 3; call++) {
+        EXPECT_EQ(print_marker(50, 50, 2), 1) << "call " << call;
+        EXPECT_EQ(figure_diff(50, 50, 1), "") << "call " << call;
+    }
+
+    /* another figure on the same spot shows over the first */
+    EXPECT_EQ(print_marker(50, 50, 4), 1);
+    for (int dy = -3; dy <= 3; dy++)
+        for (int dx = -3; dx <= 3; dx++) {
+            bool set = figures[1][dy + 3][dx + 3] == '#' || figures[3][dy + 3][dx + 3] == '#';
+            int want = set ? WHITE : BLACK;
+            EXPECT_EQ(headless_pixel(50 + dx, 50 + dy), want)
+                << "square and plus: "
+                << pixel_diff(50 + dx, 50 + dy, want, headless_pixel(50 + dx, 50 + dy));
+        }
+
+    /* a page cleared with its table draws it anew */
+    gr_clear();
+    fill_cell();
+    cleardevice();
+    EXPECT_EQ(print_marker(50, 50, 2), 1);
+    EXPECT_EQ(figure_diff(50, 50, 1), "") << "after markers_clear";
+
+    /* in another viewport the same offsets are another place */
+    cleardevice();
+    setviewport(100, 100, 300, 300, 1);
+    EXPECT_EQ(print_marker(50, 50, 2), 1);
+    setviewport(0, 0, 639, 479, 1);
+    EXPECT_EQ(figure_diff(150, 150, 1), "") << "in a viewport from (100, 100)";
+}
+
 TEST_F(MarkerTable, ClearFreesEverySpot)
 {
     std::vector<std::pair<int16_t, int16_t>> spots = {{40, 40}, {100, 200}, {600, 470}, {-5, -5}};

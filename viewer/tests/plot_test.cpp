@@ -685,9 +685,8 @@ TEST_F(PlotPage, FarOffZoomDrawsTheTrueLineAtOnce)
 {
     /* the diagonal y = x seen through a window a millionth wide: its
      * neighbours lie hundreds of millions of pixels away, beyond any 16-bit
-     * offset. Right of the middle the curve heads for the next point at its
-     * true place; left of it comes from the point before, which lies below
-     * the window and is pulled to the row under the frame. */
+     * offset. The curve comes from the point before and heads for the next
+     * one at their true places: corner to corner. */
     std::vector<double> xs, ys;
     for (int k = 0; k < 400; k++) {
         xs.push_back(k);
@@ -702,23 +701,14 @@ TEST_F(PlotPage, FarOffZoomDrawsTheTrueLineAtOnce)
     EXPECT_GT(map_column(&map, 201), 500000000);
 
     full_page(1, 0);
-    for (int c : {5, 50, 150, 266, 300, 400, 500, 528}) {
-        int want = c <= 266 ? 210 : 10 + 399 - (int)std::lround(c * 399.0 / 533);
-        bool hit = false;
-        for (int y = want - 1; y <= want + 1; y++)
-            hit |= headless_pixel(80 + c, y) == WHITE;
-        EXPECT_TRUE(hit) << "curve missing near (" << 80 + c << ", " << want << ")";
-    }
+    expect_diagonal("rising x, a millionth wide");
 
     /* a window a billion times narrower puts the neighbours beyond 2^50
-     * pixels: the right half still heads for the top right corner */
+     * pixels */
     papers[0].xzmin = papers[0].yzmin = 200 - 1e-13;
     papers[0].xzmax = papers[0].yzmax = 200 + 1e-13;
     full_page(1, 0);
-    for (int c = 290; c <= 530; c += 20) {
-        int want = 10 + 399 - (int)std::lround(c * 399.0 / 533);
-        EXPECT_TRUE(white_near(80 + c, want)) << "no curve near (" << 80 + c << ", " << want << ")";
-    }
+    expect_diagonal("rising x, 1e-13 wide");
 
     /* the same line with falling x is drawn whole: corner to corner */
     std::reverse(xs.begin(), xs.end());
@@ -766,6 +756,92 @@ TEST_F(PlotPage, LinesThroughTheEndsOfTheDoubleRangeKeepTheirDirection)
     for (int c = 270; c <= 530; c += 20) {
         int want = 10 + 399 - (int)std::lround((50 + (c / 5.33 - 50) / 2) * 3.99);
         EXPECT_TRUE(white_near(80 + c, want)) << "no curve near (" << 80 + c << ", " << want << ")";
+    }
+}
+
+struct TrueLineCase {
+    const char *what;
+    std::vector<double> xs, ys;
+    double xzmin, xzmax, yzmin, yzmax;
+    double line[4]; /* two points of the segment's line near the window, x0 y0 x1 y1 */
+};
+
+/* pixel offsets in the frame of a data point, as real numbers */
+static void frame_offsets(const TrueLineCase &c, double x, double y, double *u, double *v)
+{
+    *u = (x / 2 - c.xzmin / 2) / (c.xzmax / 2 - c.xzmin / 2) * 533;
+    *v = 399 - (y / 2 - c.yzmin / 2) / (c.yzmax / 2 - c.yzmin / 2) * 399;
+}
+
+/* A segment that leaves the window through its top or bottom, or crosses
+ * it between two points far off, is drawn at its own slope: every pixel
+ * inside the frame lies within a pixel and a half of the true line, and
+ * the line is there on every row (or column) it crosses. */
+TEST_F(PlotPage, SegmentsLeavingTheWindowKeepTheirSlope)
+{
+    const TrueLineCase cases[] = {
+        {"nearly vertical through x = 0.5",
+         {0, 1},
+         {-1e12, 1e12},
+         0,
+         1,
+         0,
+         100,
+         {0.5, 0, 0.5 + 5e-11, 100}},
+        {"y = x between the ends of the range",
+         {-1e300, 1e300},
+         {-1e300, 1e300},
+         -1,
+         1,
+         -1,
+         1,
+         {-1, -1, 1, 1}},
+        {"up through the top at x = 0.5", {0, 1}, {50, 150}, 0, 1, 0, 100, {0, 50, 1, 150}},
+        {"down through the bottom", {0, 1}, {90, -90}, 0, 1, 0, 100, {0, 90, 1, -90}},
+        {"in from below, out through the top",
+         {0, 1},
+         {-300, 300},
+         0,
+         1,
+         0,
+         100,
+         {0, -300, 1, 300}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        set_points(0, c.xs, c.ys);
+        papers[0].xzmin = c.xzmin;
+        papers[0].xzmax = c.xzmax;
+        papers[0].yzmin = c.yzmin;
+        papers[0].yzmax = c.yzmax;
+        papers[0].marker = 0;
+        full_page(1, 0);
+
+        double au, av, bu, bv;
+        frame_offsets(c, c.line[0], c.line[1], &au, &av);
+        frame_offsets(c, c.line[2], c.line[3], &bu, &bv);
+        const double du = bu - au, dv = bv - av, len = std::hypot(du, dv);
+        int lit = 0;
+        for (int r = 1; r < 394; r++) /* clear of the frame's edges and the ticks */
+            for (int col = 6; col < 533; col++) {
+                if (headless_pixel(80 + col, 10 + r) != WHITE)
+                    continue;
+                lit++;
+                double off = std::fabs((col - au) * dv - (r - av) * du) / len;
+                ASSERT_LE(off, 1.5) << "off the true line by " << off << " pixels at "
+                                    << pixel_diff(80 + col, 10 + r, BLACK, WHITE);
+            }
+        const bool steep = std::fabs(dv) > std::fabs(du);
+        int crossed = 0; /* rows (or columns) of the frame the true line crosses */
+        for (int k = 6; k < (steep ? 394 : 533); k++) {
+            double t = steep ? (k - av) / dv : (k - au) / du;
+            double other = steep ? au + t * du : av + t * dv;
+            if (other < 6 || other > (steep ? 532 : 393))
+                continue;
+            crossed++;
+        }
+        EXPECT_GE(lit, crossed) << "the line is missing where it crosses the frame";
+        EXPECT_GT(crossed, 100) << "a case whose line crosses the frame";
     }
 }
 
