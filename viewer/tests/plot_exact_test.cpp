@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "curbo.h"
+#include "records.h"
 #include "pixels.h"
 #include "viewer_reset.h"
 
