@@ -68,4 +68,3 @@ void TakeCommandLineOptions(int &argc, char **argv, const char *Program, const c
 // /dev/null, so that no file or connection it opens takes their place and
 // its messages. The first call of the entry.
 void OpenStandardStreams();
-

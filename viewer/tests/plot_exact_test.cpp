@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "records.h"
 #include "pixels.h"
+#include "records.h"
 #include "viewer_reset.h"
 
 namespace
