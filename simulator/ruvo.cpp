@@ -7,6 +7,7 @@
  * place only when all three are complete, all three or none; a run ended by
  * SIGTERM, SIGINT or SIGHUP takes its temporaries away. */
 #include "messages.h"
+#include "number_text.h"
 #include "options.h"
 #include "temporaries.h"
 
@@ -27,7 +28,7 @@
 namespace
 {
 
-constexpr int MAX_POINTS = 400;
+constexpr int MAX_POINTS = 10000000; // a real run's size; 16 bytes each in memory
 constexpr double MAX_STEPS = 1e7;    // keeps a run within seconds
 constexpr off_t MAX_INPUT = 1 << 20; // far above any parameter file
 
@@ -63,7 +64,7 @@ const char *expected(Kind kind)
     case NON_NEGATIVE:
         return "un numar mai mare sau egal cu 0";
     case POINT_COUNT:
-        return "un intreg intre 2 si 400";
+        return "un intreg intre 2 si 10000000";
     default:
         return "un numar";
     }
@@ -222,25 +223,18 @@ State rk4_step(double t, State s, double h)
             s.v + h / 6 * (k1.v + 2 * k2.v + 2 * k3.v + k4.v)};
 }
 
-// Nine significant digits: plain decimals for ordinary values, a lowercase
-// exponent otherwise, and never more than 16 characters, which keeps every
-// token well inside what both readers accept.
-void put_number(std::string &out, double v)
-{
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
-    (void)ec; // 32 bytes always suffice at this precision
-    out.append(buf, end);
-}
-
 constexpr char TEMPORARY[] = ".Ruvo.exe.XXXXXX";
+
+// the bytes gathered for one write
+constexpr size_t WRITE_SIZE = size_t(1) << 20;
 
 struct Result {
     std::string name;                  // where it goes
     char temporary[sizeof TEMPORARY];  // where it is written first; "" until made
     char backup[sizeof TEMPORARY + 1]; // the old result's second name; "" when it has none
     bool was_there, placed;            // an old result stood at name; renamed into place
-    const std::vector<double> *xs, *ys;
+    int fd;                            // the temporary's while it is written
+    std::vector<char> pending;         // its next bytes, up to WRITE_SIZE
 };
 
 void report_write_error(const Result &r, int err)
@@ -248,41 +242,89 @@ void report_write_error(const Result &r, int err)
     std::fprintf(stderr, "Ruvo - %s: %s\n", escaped(r.name).c_str(), std::strerror(err));
 }
 
-// Writes r's points to a temporary file of a unique name made afresh in the
-// current directory (never a file already there, never through a link),
-// synced to the disk; false after the message. A signal that ends the run
-// takes the file away.
-bool write_temporary(Result &r, mode_t mode)
+// Makes r's temporary, a file of a unique name made afresh in the current
+// directory (never a file already there, never through a link); false after
+// the message. A signal that ends the run takes the file away.
+bool make_result_file(Result &r, mode_t mode)
 {
-    std::string text;
-    for (size_t i = 0; i < r.xs->size(); i++) {
-        put_number(text, (*r.xs)[i]);
-        text += ',';
-        put_number(text, (*r.ys)[i]);
-        text += "\r\n";
-    }
     std::memcpy(r.temporary, TEMPORARY, sizeof TEMPORARY);
-    int fd = make_temporary(r.temporary);
-    if (fd < 0) {
+    r.fd = make_temporary(r.temporary);
+    if (r.fd < 0) {
         r.temporary[0] = '\0';
         report_write_error(r, errno);
         return false;
     }
-    int err = fchmod(fd, mode) == 0 ? 0 : errno;
-    for (size_t at = 0; !err && at < text.size();) {
-        ssize_t put = write(fd, text.data() + at, text.size() - at);
+    if (fchmod(r.fd, mode) != 0) {
+        report_write_error(r, errno);
+        return false;
+    }
+    r.pending.reserve(WRITE_SIZE + 2 * NUMBER_TEXT_MAX + 3);
+    return true;
+}
+
+// Writes what r has pending; false after the message.
+bool flush(Result &r)
+{
+    int err = 0;
+    for (size_t at = 0; !err && at < r.pending.size();) {
+        ssize_t put = write(r.fd, r.pending.data() + at, r.pending.size() - at);
         if (put > 0)
             at += (size_t)put;
         else if (put == 0 || errno != EINTR)
             err = put == 0 ? ENOSPC : errno;
     }
-    if (!err && fsync(fd) != 0)
-        err = errno;
-    if (close(fd) != 0 && !err)
-        err = errno;
+    r.pending.clear();
     if (err)
         report_write_error(r, err);
     return !err;
+}
+
+// Ends r's temporary synced to the disk; false after the message.
+bool finish_result_file(Result &r)
+{
+    int err = fsync(r.fd) == 0 ? 0 : errno;
+    if (close(r.fd) != 0 && !err)
+        err = errno;
+    r.fd = -1;
+    if (err)
+        report_write_error(r, err);
+    return !err;
+}
+
+// One "x,y" CR LF line of texts already made.
+void put_line(Result &r, const char *x, const char *x_end, const char *y, const char *y_end)
+{
+    r.pending.insert(r.pending.end(), x, x_end);
+    r.pending.push_back(',');
+    r.pending.insert(r.pending.end(), y, y_end);
+    r.pending.push_back('\r');
+    r.pending.push_back('\n');
+}
+
+// The three results, x(t), v(t) and v(x), written side by side in large
+// writes, each number made into text once; false after the message.
+bool write_temporaries(std::vector<Result> &results, double interval, const std::vector<double> &x,
+                       const std::vector<double> &v, mode_t mode)
+{
+    for (Result &r : results)
+        if (!make_result_file(r, mode))
+            return false;
+    char t_text[NUMBER_TEXT_MAX], x_text[NUMBER_TEXT_MAX], v_text[NUMBER_TEXT_MAX];
+    for (size_t i = 0; i < x.size(); i++) {
+        char *t_end = number_text(t_text, (double)i * interval);
+        char *x_end = number_text(x_text, x[i]);
+        char *v_end = number_text(v_text, v[i]);
+        put_line(results[0], t_text, t_end, x_text, x_end);
+        put_line(results[1], t_text, t_end, v_text, v_end);
+        put_line(results[2], x_text, x_end, v_text, v_end);
+        for (Result &r : results)
+            if (r.pending.size() >= WRITE_SIZE && !flush(r))
+                return false;
+    }
+    for (Result &r : results)
+        if (!flush(r) || !finish_result_file(r))
+            return false;
+    return true;
 }
 
 // What would stop r's rename, as far as it can be told beforehand: a name
@@ -359,14 +401,15 @@ bool put_in_place(std::vector<Result> &results)
 // so that runs side by side leave the set of one run, not a mixture, and
 // with the signals held, so that a run stopped meanwhile does not stop
 // halfway.
-bool write_results(std::vector<Result> &results)
+bool write_results(std::vector<Result> &results, double interval, const std::vector<double> &x,
+                   const std::vector<double> &v)
 {
     const mode_t mask = umask(0);
     umask(mask);
-    bool ok = true;
+    bool ok = write_temporaries(results, interval, x, v, 0666 & ~mask);
     for (Result &r : results)
-        if (!(ok = write_temporary(r, 0666 & ~mask)))
-            break;
+        if (r.fd >= 0)
+            close(r.fd);
     int folder = ok ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (folder >= 0)
         flock(folder, LOCK_EX);
@@ -384,7 +427,7 @@ bool write_results(std::vector<Result> &results)
         close(folder); // and the lock with it
     if (ok)
         for (const Result &r : results)
-            std::printf("Ruvo - am scris %s (%zu puncte)\n", escaped(r.name).c_str(), r.xs->size());
+            std::printf("Ruvo - am scris %s (%zu puncte)\n", escaped(r.name).c_str(), x.size());
     return ok;
 }
 
@@ -459,10 +502,9 @@ int main(int argc, char **argv)
     }
     double h = interval / substeps;
 
-    std::vector<double> t(n), x(n), v(n);
+    std::vector<double> x(n), v(n);
     State s = {params[X0].value, params[V0].value};
     for (int i = 0; i < n; i++) {
-        t[i] = i * interval;
         x[i] = s.x;
         v[i] = s.v;
         if (!std::isfinite(s.x) || !std::isfinite(s.v)) {
@@ -472,12 +514,12 @@ int main(int argc, char **argv)
             return 1;
         }
         for (int j = 0; i + 1 < n && j < (int)substeps; j++)
-            s = rk4_step(t[i] + j * h, s, h);
+            s = rk4_step(i * interval + j * h, s, h);
     }
 
     std::string stem = stem_of(path);
-    std::vector<Result> results = {{stem + "_x.dat", "", "", false, false, &t, &x},
-                                   {stem + "_v.dat", "", "", false, false, &t, &v},
-                                   {stem + "_faza.dat", "", "", false, false, &x, &v}};
-    return write_results(results) ? 0 : 1;
+    std::vector<Result> results = {{stem + "_x.dat", "", "", false, false, -1, {}},
+                                   {stem + "_v.dat", "", "", false, false, -1, {}},
+                                   {stem + "_faza.dat", "", "", false, false, -1, {}}};
+    return write_results(results, interval, x, v) ? 0 : 1;
 }

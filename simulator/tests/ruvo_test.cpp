@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +205,57 @@ TEST_F(RuvoTest, WritesTheRequestedNumberOfPoints)
     }
 }
 
+// A run of real size: a million points a result, every line in the
+// canonical text of its exact values, the three results of one run.
+TEST_F(RuvoTest, WritesAMillionPoints)
+{
+    const int n = 1000000;
+    const double duration = 50, interval = duration / (n - 1);
+    spit(dir / "big.dat", "durata=50\npuncte=" + std::to_string(n) + "\n");
+    RunResult r = run({"big.dat"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Ruvo - am scris big_x.dat (1000000 puncte)\n"
+                     "Ruvo - am scris big_v.dat (1000000 puncte)\n"
+                     "Ruvo - am scris big_faza.dat (1000000 puncte)\n");
+    auto lines = [](const std::string &text) {
+        std::vector<std::string_view> all;
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find("\r\n", at);
+            if (end == std::string::npos)
+                end = text.size();
+            all.push_back(std::string_view(text).substr(at, end - at));
+            at = end + 2;
+        }
+        return all;
+    };
+    const std::string xt = slurp(dir / "big_x.dat"), vt = slurp(dir / "big_v.dat"),
+                      ft = slurp(dir / "big_faza.dat");
+    const auto xs = lines(xt), vs = lines(vt), fs = lines(ft);
+    ASSERT_EQ(xs.size(), (size_t)n);
+    ASSERT_EQ(vs.size(), (size_t)n);
+    ASSERT_EQ(fs.size(), (size_t)n);
+    // the free damped oscillator of the defaults: m = k = 1, c = 0.1, x0 = 1
+    const double decay = 0.05, w = std::sqrt(1 - decay * decay);
+    for (size_t i = 0; i < (size_t)n; i++) {
+        char t[32];
+        auto at =
+            std::to_chars(t, t + sizeof t, (double)i * interval, std::chars_format::general, 9);
+        const std::string_view time(t, at.ptr - t);
+        const size_t xc = xs[i].find(','), vc = vs[i].find(',');
+        ASSERT_EQ(xs[i].substr(0, xc), time) << "big_x.dat line " << i + 1;
+        ASSERT_EQ(vs[i].substr(0, vc), time) << "big_v.dat line " << i + 1;
+        ASSERT_EQ(std::string(fs[i]),
+                  std::string(xs[i].substr(xc + 1)) + "," + std::string(vs[i].substr(vc + 1)))
+            << "big_faza.dat line " << i + 1 << " is not (x, v) of the same instant";
+        if (i % 99999 == 0) {
+            const double tt = (double)i * interval;
+            const double x =
+                std::exp(-decay * tt) * (std::cos(w * tt) + decay / w * std::sin(w * tt));
+            EXPECT_NEAR(std::stod(std::string(xs[i].substr(xc + 1))), x, 1e-7) << "x at t = " << tt;
+        }
+    }
+}
+
 // The results go to the working folder, named after the input without its
 // folder and its last extension; a leading dot is part of the name.
 TEST_F(RuvoTest, NamesTheResultsAfterTheInput)
@@ -299,20 +351,20 @@ const Bad bads[] = {
      "Ruvo - in.dat, linia 1: valoare eronata \"-0.1\" pentru \"amortizare\" "
      "(se asteapta un numar mai mare sau egal cu 0)\n"},
     {"too many points",
-     "puncte=401\n",
+     "puncte=10000001\n",
      {"in.dat"},
-     "Ruvo - in.dat, linia 1: valoare eronata \"401\" pentru \"puncte\" "
-     "(se asteapta un intreg intre 2 si 400)\n"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"10000001\" pentru \"puncte\" "
+     "(se asteapta un intreg intre 2 si 10000000)\n"},
     {"one point",
      "puncte=1\n",
      {"in.dat"},
      "Ruvo - in.dat, linia 1: valoare eronata \"1\" pentru \"puncte\" "
-     "(se asteapta un intreg intre 2 si 400)\n"},
+     "(se asteapta un intreg intre 2 si 10000000)\n"},
     {"fractional points",
      "puncte=100.5\n",
      {"in.dat"},
      "Ruvo - in.dat, linia 1: valoare eronata \"100.5\" pentru \"puncte\" "
-     "(se asteapta un intreg intre 2 si 400)\n"},
+     "(se asteapta un intreg intre 2 si 10000000)\n"},
     {"two signs",
      "x0=+-5\n",
      {"in.dat"},
