@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -476,6 +477,9 @@ static const char help[] =
 int main(int argc, char **argv)
 {
     take_options(argc, argv, "Ruvo.exe", help);
+    // a file-size limit then fails the write, as a full disk does, so that
+    // the run says so and takes its temporaries away
+    signal(SIGXFSZ, SIG_IGN);
     if (argc != 2) {
         std::fprintf(stderr, "Ruvo - folosire: Ruvo.exe fisier_de_intrare\n");
         return 1;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -254,6 +255,21 @@ TEST_F(RuvoTest, WritesAMillionPoints)
             EXPECT_NEAR(std::stod(std::string(xs[i].substr(xc + 1))), x, 1e-7) << "x at t = " << tt;
         }
     }
+}
+
+// The most points a run takes: the run is made whole in memory, and a
+// file-size limit far below its results stops it with a message (the
+// results of ten million points would fill a quarter of a gigabyte each).
+TEST_F(RuvoTest, TakesTenMillionPoints)
+{
+    spit(dir / "in.dat", "puncte=10000000\n");
+    RunResult r = ::run({"/usr/bin/prlimit", "--fsize=65536", "--", RUVO_EXE, "in.dat"}, dir);
+    EXPECT_EQ(r.status, 1);
+    // the velocity's lines are the longest, so its result reaches the limit first
+    EXPECT_EQ(r.err, "Ruvo - in_v.dat: " + std::string(strerror(EFBIG)) + "\n");
+    EXPECT_EQ(files(), std::vector<std::string>{"in.dat"}) << "the run left files";
+    EXPECT_LT(r.peak_kib, 10000000 * 16 / 1024 + 100 * 1024)
+        << "KiB at the peak: more than 16 bytes a point and 100 MiB";
 }
 
 // The results go to the working folder, named after the input without its

@@ -189,8 +189,8 @@ TEST(RuvoFaults, RunsSideBySideOnOneInput)
 }
 
 // The previous run's set stays whole when the next run on the same input
-// cannot write its last result, because the disk fills up or because the
-// run is killed while it writes.
+// cannot write its last result, because the disk fills up or a file-size
+// limit stops the write, also one that would kill the run by SIGXFSZ.
 TEST(RuvoFaults, ARunThatFailsPartwayKeepsThePreviousSet)
 {
     // whole-number times make the first results shorter than the phase portrait
@@ -205,15 +205,12 @@ TEST(RuvoFaults, ARunThatFailsPartwayKeepsThePreviousSet)
         ASSERT_EQ(ruvo(dir, "in.dat").status, 0);
         write_file(dir.file("in.dat"), next);
         RunResult r = run_cut(cut, limit, {RUVO_EXE, "in.dat"}, dir.path());
-        if (cut.killed) {
-            EXPECT_TRUE(!r.exited && r.status == -SIGXFSZ) << describe(r);
-        } else {
-            EXPECT_TRUE(r.exited && r.status == 1) << describe(r);
-            EXPECT_EQ(r.err, "Ruvo - in_faza.dat: " + std::string(strerror(EFBIG)) + "\n");
-            EXPECT_EQ(names_in(dir),
-                      (std::vector<std::string>{"in.dat", "in_faza.dat", "in_v.dat", "in_x.dat"}))
-                << "temporaries were left behind";
-        }
+        // a limit that would kill it by SIGXFSZ is a full disk to it too
+        EXPECT_TRUE(r.exited && r.status == 1) << describe(r);
+        EXPECT_EQ(r.err, "Ruvo - in_faza.dat: " + std::string(strerror(EFBIG)) + "\n");
+        EXPECT_EQ(names_in(dir),
+                  (std::vector<std::string>{"in.dat", "in_faza.dat", "in_v.dat", "in_x.dat"}))
+            << "temporaries were left behind";
         expect_results(dir, old_set, cut.what);
     }
 }
