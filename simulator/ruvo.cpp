@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace
@@ -396,6 +397,88 @@ bool put_in_place(std::vector<Result> &results)
     return true;
 }
 
+constexpr char LOCK[] = ".Ruvo.exe.lock";
+
+volatile sig_atomic_t waited_long; // a second of waiting for the lock has passed
+
+void on_wait_timer(int)
+{
+    waited_long = 1;
+}
+
+// Opens the lock file, made when it is not there; -1 and errno when it
+// cannot be. Never through a link, never waiting on a pipe at its name.
+int open_lock()
+{
+    for (;;) {
+        int fd = open(LOCK, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        fd = open(LOCK, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            fchmod(fd, 0644); // whatever the umask: the runs of others lock it too
+            return fd;
+        }
+        if (errno != EEXIST) // else made by another run meanwhile
+            return -1;
+    }
+}
+
+// Takes the folder's lock: a lock on the file LOCK in it, which needs only
+// the rights to write and search the folder (a lock on the folder itself
+// needs the right to read it). A run that has to wait says so after a
+// second. The run that held it removes the file before it lets it go, so
+// the file locked must still be the one at the name. The descriptor, or
+// -1 after the message.
+int lock_folder()
+{
+    struct sigaction act = {}, before;
+    act.sa_handler = on_wait_timer; // without SA_RESTART: each tick ends the wait in flock
+    sigemptyset(&act.sa_mask);
+    sigaction(SIGALRM, &act, &before);
+    const struct itimerval every_second = {{1, 0}, {1, 0}}, stop = {};
+    setitimer(ITIMER_REAL, &every_second, nullptr);
+    int fd = -1, err = 0;
+    const char *why = nullptr;
+    bool told = false;
+    while (!err && !why) {
+        if ((fd = open_lock()) < 0) {
+            err = errno;
+            break;
+        }
+        struct stat held, named;
+        if (fstat(fd, &held) != 0)
+            err = errno;
+        else if (!S_ISREG(held.st_mode))
+            why = NOT_REGULAR_FILE;
+        while (!err && !why && flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR)
+                err = errno;
+            else if (waited_long && !told) {
+                std::fprintf(stderr, "Ruvo - astept sa se termine alta rulare in acest folder\n");
+                told = true;
+            }
+        }
+        if (!err && !why && lstat(LOCK, &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino)
+            break;
+        close(fd);
+        fd = -1;
+    }
+    setitimer(ITIMER_REAL, &stop, nullptr);
+    sigaction(SIGALRM, &before, nullptr);
+    if (fd < 0)
+        std::fprintf(stderr, "Ruvo - %s: %s\n", LOCK, why ? why : std::strerror(err));
+    return fd;
+}
+
+// Removes the lock file and lets the lock go.
+void unlock_folder(int fd)
+{
+    unlink(LOCK); // fails in a shared folder where it is another's: it stays, unlocked
+    close(fd);
+}
+
 // Puts the results in place only when every one of them is complete, and
 // then all three or none, so that a run that fails leaves the set of the
 // previous run as it was. The renames are done under a lock on the folder,
@@ -411,9 +494,8 @@ bool write_results(std::vector<Result> &results, double interval, const std::vec
     for (Result &r : results)
         if (r.fd >= 0)
             close(r.fd);
-    int folder = ok ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    if (folder >= 0)
-        flock(folder, LOCK_EX);
+    const int lock = ok ? lock_folder() : -1;
+    ok = ok && lock >= 0;
     hold_signals();
     ok = ok && put_in_place(results);
     for (Result &r : results) {
@@ -423,9 +505,9 @@ bool write_results(std::vector<Result> &results, double interval, const std::vec
         if (r.backup[0] != '\0')
             unlink(r.backup);
     }
+    if (lock >= 0)
+        unlock_folder(lock);
     release_signals();
-    if (folder >= 0)
-        close(folder); // and the lock with it
     if (ok)
         for (const Result &r : results)
             std::printf("Ruvo - am scris %s (%zu puncte)\n", escaped(r.name).c_str(), x.size());

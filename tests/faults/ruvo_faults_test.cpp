@@ -4,6 +4,7 @@
 // put in place; and a run that fails, is killed or is stopped by a signal
 // partway. Whatever happens, the results on disk are one run's complete set.
 #include "faults.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -332,15 +333,17 @@ TEST(RuvoFaults, AResultThatCannotBePutInPlaceKeepsThePreviousSet)
         GTEST_SKIP() << "not tried here:" << not_tried;
 }
 
-// The folder's lock, held by the test: a run waits for it with its three
-// temporaries complete.
+// The folder's lock, held by the test as a run holds it: a lock on the
+// file .Ruvo.exe.lock in the folder, removed before it is let go. A run
+// waits for it with its three temporaries complete.
 class FolderLock
 {
   public:
     explicit FolderLock(const ScratchDir &dir)
-        : Fd(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+        : Name(dir.file(".Ruvo.exe.lock")),
+          Fd(open(Name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644))
     {
-        if (Fd < 0 || flock(Fd, LOCK_EX) != 0)
+        if (Fd < 0 || fchmod(Fd, 0644) != 0 || flock(Fd, LOCK_EX) != 0)
             throw std::runtime_error("cannot lock " + dir.path());
     }
     ~FolderLock()
@@ -349,12 +352,15 @@ class FolderLock
     }
     void release()
     {
-        if (Fd >= 0)
+        if (Fd >= 0) {
+            unlink(Name.c_str());
             close(Fd);
+        }
         Fd = -1;
     }
 
   private:
+    std::string Name;
     int Fd;
 };
 
@@ -421,6 +427,62 @@ TEST(RuvoFaults, ARunEndedByASignalLeavesNoTemporaries)
         }
         expect_results(dir, new_set, "after an ignored signal");
         signal(sig, kept);
+    }
+}
+
+// Waits, at most ten seconds, until the started program has said text on
+// stderr.
+bool wait_for_stderr(const Started &s, const std::string &text)
+{
+    for (int waited = 0; waited < 10000; waited += 10) {
+        if (slurp(s.output_dir + "/err").find(text) != std::string::npos)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+struct LockedFolder {
+    const char *what;
+    mode_t mode;
+};
+
+// A run that finds the folder locked by another waits for it and says so
+// on stderr after a moment, also where it may write and search the folder
+// but not read it; once the lock is let go it puts its results in place.
+TEST(RuvoFaults, ARunWaitsForTheFolderLockAndSaysSo)
+{
+    const std::string params = "puncte=30\n";
+    const auto want = clean_results(params);
+    const std::string waiting = "Ruvo - astept sa se termine alta rulare in acest folder\n";
+    const LockedFolder cases[] = {
+        {"an ordinary folder", 0755},
+        {"a folder that may be written and searched but not read", 0300},
+    };
+    for (const LockedFolder &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir home, dir;
+        // the user without privileges reaches its copy of the program and the folder
+        ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
+        const std::string program = reachable_copy(RUVO_EXE, home.path());
+        write_file(dir.file("in.dat"), params);
+        ASSERT_EQ(chmod(dir.file("in.dat").c_str(), 0644), 0);
+        if (running_as_root()) {
+            ASSERT_EQ(chown(dir.path().c_str(), UnprivilegedId, UnprivilegedId), 0);
+        }
+        FolderLock lock(dir);
+        ASSERT_EQ(chmod(dir.path().c_str(), c.mode), 0);
+        Started s = start(as_unprivileged({program, "in.dat"}), dir.path());
+        EXPECT_TRUE(wait_for_stderr(s, waiting)) << "no word of the wait";
+        lock.release();
+        RunResult r = finish(s);
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        EXPECT_TRUE(r.exited && r.status == 0) << describe(r);
+        EXPECT_EQ(r.err, waiting);
+        expect_results(dir, want, "after the wait");
+        EXPECT_EQ(names_in(dir),
+                  (std::vector<std::string>{"in.dat", "in_faza.dat", "in_v.dat", "in_x.dat"}))
+            << "the lock or temporaries were left behind";
     }
 }
 
