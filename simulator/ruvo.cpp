@@ -235,6 +235,7 @@ struct Result {
     char temporary[sizeof TEMPORARY];  // where it is written first; "" until made
     char backup[sizeof TEMPORARY + 1]; // the old result's second name; "" when it has none
     bool was_there, placed;            // an old result stood at name; renamed into place
+    bool swapped;                      // placed by a swap: the temporary holds the old result
     int fd;                            // the temporary's while it is written
     std::vector<char> pending;         // its next bytes, up to WRITE_SIZE
 };
@@ -347,21 +348,57 @@ int obstacle(Result &r, const struct stat &folder)
 }
 
 // Gives the old result at r's name a second name beside the temporary, by
-// which it can be put back. False where no hard link can be made (a file
-// system without them, another owner's file under protected_hardlinks).
-bool keep_old(Result &r)
+// which it can be put back; 0, or why not (a file system without hard
+// links, another owner's file under protected_hardlinks).
+int keep_old(Result &r)
 {
     std::snprintf(r.backup, sizeof r.backup, "%s~", r.temporary);
     if (link(r.name.c_str(), r.backup) == 0)
-        return true;
+        return 0;
     r.backup[0] = '\0';
-    return false;
+    return errno;
+}
+
+// Whether the file system swaps two names in one step, tried on two of the
+// temporaries and undone; 0, or why it cannot be told.
+int swaps(std::vector<Result> &results, bool *can)
+{
+    const char *a = results[0].temporary, *b = results[1].temporary;
+    *can = renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0;
+    if (!*can)
+        return errno == EINVAL || errno == ENOSYS ? 0 : errno;
+    return renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+// Puts r in place: swapped with the old result, which its temporary then
+// holds until the end, or renamed over it.
+bool place(Result &r, bool swapping)
+{
+    if (swapping && r.was_there &&
+        renameat2(AT_FDCWD, r.temporary, AT_FDCWD, r.name.c_str(), RENAME_EXCHANGE) == 0)
+        return r.swapped = r.placed = true;
+    if (swapping && r.was_there && errno != ENOENT) // else gone meanwhile: nothing to keep
+        return false;
+    return r.placed = std::rename(r.temporary, r.name.c_str()) == 0;
+}
+
+// Puts back what was at r's name before it was placed.
+void put_back(Result &r)
+{
+    if (r.swapped)
+        renameat2(AT_FDCWD, r.temporary, AT_FDCWD, r.name.c_str(), RENAME_EXCHANGE);
+    else if (r.backup[0] != '\0' && std::rename(r.backup, r.name.c_str()) == 0)
+        r.backup[0] = '\0';
+    else if (!r.was_there)
+        unlink(r.name.c_str());
 }
 
 // Renames the temporaries over the results: all of them or, when a rename
-// fails, none. Each old result is kept under a second name until the last
-// rename is done, and the ones renamed already are put back from it. Only
-// an old result that has no second name cannot be put back: those go last.
+// fails, none. Each old result is kept until the last rename is done, and
+// the ones renamed already are put back. An old result is kept by swapping
+// it with its temporary or, on a file system that cannot swap, by a second
+// name; one that can have none goes last, since it need not be put back,
+// and with two of them the run refuses before it changes anything.
 bool put_in_place(std::vector<Result> &results)
 {
     struct stat folder = {};
@@ -371,27 +408,35 @@ bool put_in_place(std::vector<Result> &results)
             report_write_error(r, err);
             return false;
         }
+    bool swapping;
+    if (int err = swaps(results, &swapping)) {
+        report_write_error(results[0], err);
+        return false;
+    }
     std::vector<Result *> order;
-    for (Result &r : results)
-        if (!r.was_there || keep_old(r))
+    Result *unkept = nullptr;
+    for (Result &r : results) {
+        int err = !swapping && r.was_there ? keep_old(r) : 0;
+        if (!err)
             order.push_back(&r);
-    for (Result &r : results)
-        if (r.was_there && r.backup[0] == '\0')
-            order.push_back(&r);
+        else if (!unkept)
+            unkept = &r;
+        else {
+            std::fprintf(stderr,
+                         "Ruvo - %s: rezultatul vechi nu poate fi pastrat (%s); "
+                         "nu am inlocuit nimic\n",
+                         escaped(r.name).c_str(), std::strerror(err));
+            return false;
+        }
+    }
+    if (unkept)
+        order.push_back(unkept);
     for (size_t i = 0; i < order.size(); i++) {
-        Result &r = *order[i];
-        if (std::rename(r.temporary, r.name.c_str()) == 0) {
-            r.placed = true;
+        if (place(*order[i], swapping))
             continue;
-        }
-        report_write_error(r, errno);
-        while (i-- > 0) {
-            Result &back = *order[i];
-            if (back.backup[0] != '\0' && std::rename(back.backup, back.name.c_str()) == 0)
-                back.backup[0] = '\0';
-            else if (!back.was_there)
-                unlink(back.name.c_str());
-        }
+        report_write_error(*order[i], errno);
+        while (i-- > 0)
+            put_back(*order[i]);
         return false;
     }
     return true;
@@ -499,7 +544,7 @@ bool write_results(std::vector<Result> &results, double interval, const std::vec
     hold_signals();
     ok = ok && put_in_place(results);
     for (Result &r : results) {
-        if (r.temporary[0] != '\0' && !r.placed)
+        if (r.temporary[0] != '\0' && (!r.placed || r.swapped))
             unlink(r.temporary);
         temporary_gone(r.temporary);
         if (r.backup[0] != '\0')
@@ -604,8 +649,8 @@ int main(int argc, char **argv)
     }
 
     std::string stem = stem_of(path);
-    std::vector<Result> results = {{stem + "_x.dat", "", "", false, false, -1, {}},
-                                   {stem + "_v.dat", "", "", false, false, -1, {}},
-                                   {stem + "_faza.dat", "", "", false, false, -1, {}}};
+    std::vector<Result> results = {{stem + "_x.dat", "", "", false, false, false, -1, {}},
+                                   {stem + "_v.dat", "", "", false, false, false, -1, {}},
+                                   {stem + "_faza.dat", "", "", false, false, false, -1, {}}};
     return write_results(results, interval, x, v) ? 0 : 1;
 }

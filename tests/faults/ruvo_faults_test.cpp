@@ -301,6 +301,16 @@ TEST(RuvoFaults, AResultThatCannotBePutInPlaceKeepsThePreviousSet)
                     set_immutable(d.file("in_faza.dat"), true);
          },
          EPERM},
+        // the same where the old results are another user's, in the runner's
+        // folder: under protected_hardlinks no link can keep them
+        {"another user's old results in one's own folder, the last not to be replaced", "in", true,
+         [](const ScratchDir &d, const std::string &) {
+             bool ok = chown(d.path().c_str(), RunsAs, RunsAs) == 0;
+             for (const char *name : {"in_x.dat", "in_v.dat", "in_faza.dat"})
+                 ok = ok && chown(d.file(name).c_str(), OwnsTheOldOne, OwnsTheOldOne) == 0;
+             return ok && set_immutable(d.file("in_faza.dat"), true);
+         },
+         EPERM, as_user},
     };
     std::string not_tried;
     for (const Blocked &c : cases) {
@@ -331,6 +341,62 @@ TEST(RuvoFaults, AResultThatCannotBePutInPlaceKeepsThePreviousSet)
     }
     if (!not_tried.empty())
         GTEST_SKIP() << "not tried here:" << not_tried;
+}
+
+// The environment of a run on a file system that cannot swap two names.
+std::vector<std::string> without_swaps()
+{
+    // the preloaded library comes before the sanitizer's runtime, which would refuse to start
+    const char *asan = getenv("ASAN_OPTIONS");
+    return {"LD_PRELOAD=" NO_SWAP,
+            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+}
+
+struct Unswapped {
+    const char *what;
+    uid_t old_owner; // of the old results; 0: the runner's own
+    std::string err; // what the run says
+};
+
+// Where names cannot be swapped, the old results are kept by a second name
+// (a hard link) until the last rename: a rename that fails puts them back
+// from it. Where no link can keep them either (another user's files under
+// protected_hardlinks), the run refuses before it changes anything.
+TEST(RuvoFaults, WithoutSwapsTheOldResultsAreKeptByLinksOrNothingChanges)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give files another owner and make one immutable";
+    const Unswapped cases[] = {
+        {"the runner's own old results", RunsAs,
+         "Ruvo - in_faza.dat: " + std::string(strerror(EPERM))},
+        {"another user's old results", OwnsTheOldOne,
+         "Ruvo - in_v.dat: rezultatul vechi nu poate fi pastrat (" + std::string(strerror(EPERM)) +
+             "); nu am inlocuit nimic"},
+    };
+    for (const Unswapped &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        ASSERT_EQ(chown(dir.path().c_str(), RunsAs, RunsAs), 0);
+        write_file(dir.file("in.dat"), "puncte=5\n");
+        for (const std::string &name : Results) {
+            write_file(dir.file(name), "vechi " + name + "\r\n");
+            ASSERT_EQ(chown(dir.file(name).c_str(), c.old_owner, c.old_owner), 0);
+        }
+        if (!set_immutable(dir.file("in_faza.dat"), true))
+            GTEST_SKIP() << "no immutable files here: " << strerror(errno);
+        const auto before = standing(dir);
+        Started s =
+            start({"/usr/bin/setpriv", "--reuid=" + std::to_string(RunsAs),
+                   "--regid=" + std::to_string(RunsAs), "--clear-groups", RUVO_EXE, "in.dat"},
+                  dir.path(), without_swaps());
+        RunResult r = finish(s);
+        set_immutable(dir.file("in_faza.dat"), false);
+        EXPECT_TRUE(r.exited && r.status == 1) << describe(r);
+        EXPECT_EQ(r.err, c.err + "\n");
+        const auto after = standing(dir);
+        EXPECT_TRUE(after == before) << "before:" << listed(before) << "\nafter: " << listed(after);
+    }
 }
 
 // The folder's lock, held by the test as a run holds it: a lock on the
