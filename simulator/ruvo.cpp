@@ -150,6 +150,26 @@ bool read_input(const char *path, const char *name, std::string *text)
     return true;
 }
 
+// What a text holds that cannot be seen in it: its first character beyond
+// ASCII (a no-break space looks like a blank), as "; contine U+00A0", or
+// its first byte that is no UTF-8 as "; contine octetul 0xff"; "" when all
+// of it is ASCII.
+std::string unseen(std::string_view text)
+{
+    for (size_t at = 0; at < text.size(); at++) {
+        if ((unsigned char)text[at] < 0x80)
+            continue;
+        char32_t code;
+        char note[40];
+        if (utf8_character(text, at, &code))
+            std::snprintf(note, sizeof note, "; contine U+%04X", (unsigned)code);
+        else
+            std::snprintf(note, sizeof note, "; contine octetul 0x%02x", (unsigned char)text[at]);
+        return note;
+    }
+    return "";
+}
+
 // Reads the whole parameter file; prints its own message and returns false
 // on the first fault.
 bool read_params(const char *path)
@@ -161,6 +181,8 @@ bool read_params(const char *path)
         return false;
 
     std::string_view rest = text;
+    if (rest.starts_with("\xef\xbb\xbf"))
+        rest.remove_prefix(3); // the byte-order mark some editors put first
     for (int lineno = 1; !rest.empty(); lineno++) {
         size_t nl = rest.find('\n');
         std::string_view line = rest.substr(0, nl);
@@ -182,8 +204,11 @@ bool read_params(const char *path)
             if (key == q.key)
                 p = &q;
         if (!p) {
-            std::fprintf(stderr, "Ruvo - %s, linia %d: parametru necunoscut \"%s\"\n", name, lineno,
-                         escaped(key).c_str());
+            std::string note = unseen(key);
+            if (!note.empty())
+                note = " (" + note.substr(2) + ")";
+            std::fprintf(stderr, "Ruvo - %s, linia %d: parametru necunoscut \"%s\"%s\n", name,
+                         lineno, escaped(key).c_str(), note.c_str());
             return false;
         }
         if (p->seen) {
@@ -194,8 +219,9 @@ bool read_params(const char *path)
         if (!parse_value(value, p->kind, &p->value)) {
             std::fprintf(stderr,
                          "Ruvo - %s, linia %d: valoare eronata \"%s\" pentru \"%s\" "
-                         "(se asteapta %s)\n",
-                         name, lineno, escaped(value).c_str(), p->key, expected(p->kind));
+                         "(se asteapta %s%s)\n",
+                         name, lineno, escaped(value).c_str(), p->key, expected(p->kind),
+                         unseen(value).c_str());
             return false;
         }
         p->seen = true;

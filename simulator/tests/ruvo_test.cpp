@@ -398,6 +398,31 @@ const Bad bads[] = {
      std::nullopt,
      {"in\n.dat"},
      "Ruvo - in\\n.dat: No such file or directory\n"},
+    {"a no-break space after a value, named",
+     "x0=1\xc2\xa0\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"1\xc2\xa0\" pentru \"x0\" "
+     "(se asteapta un numar; contine U+00A0)\n"},
+    {"a byte that is no UTF-8 in a value",
+     "pas=0.1\xff\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"0.1\xff\" pentru \"pas\" "
+     "(se asteapta un numar mai mare ca 0; contine octetul 0xff)\n"},
+    {"a C1 control in a value, escaped and named",
+     "x0=\xc2\x9b"
+     "2J\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"\\xc2\\x9b"
+     "2J\" pentru \"x0\" "
+     "(se asteapta un numar; contine U+009B)\n"},
+    {"a byte-order mark after the first line",
+     "masa=1\n\xef\xbb\xbfpas=0.1\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 2: parametru necunoscut \"\xef\xbb\xbfpas\" (contine U+FEFF)\n"},
+    {"a byte-order mark and then a fault: the lines are counted as ever",
+     "\xef\xbb\xbfmasa=1\nMasa=2\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 2: parametru necunoscut \"Masa\"\n"},
     {"step far too small",
      "durata=1000\npas=1e-6\n",
      {"in.dat"},
@@ -428,6 +453,26 @@ TEST_F(RuvoTest, BadInputEndsWithStatusOneAndWritesNothing)
         EXPECT_EQ(files(), before) << b.what << ": files were written";
         fs::remove(dir / "in.dat");
     }
+}
+
+// An input as editors save it: a UTF-8 byte-order mark first reads as if
+// it were not there.
+TEST_F(RuvoTest, TakesAByteOrderMark)
+{
+    const std::string params = "masa=2\r\npuncte=7\r\n";
+    spit(dir / "plain.dat", params);
+    spit(dir / "marked.dat", "\xef\xbb\xbf" + params);
+    for (const char *input : {"plain.dat", "marked.dat"}) {
+        RunResult r = run({input});
+        ASSERT_EQ(r.status, 0) << input << ": " << r.err;
+    }
+    for (const char *suffix : {"_x.dat", "_v.dat", "_faza.dat"})
+        EXPECT_TRUE(slurp(dir / ("marked" + std::string(suffix))) ==
+                    slurp(dir / ("plain" + std::string(suffix))))
+            << suffix << ": the mark changed the run";
+    Points xs;
+    expect_readable(dir / "marked_x.dat", &xs);
+    EXPECT_EQ(xs.size(), 7u) << "puncte of the first line after the mark";
 }
 
 // A result that cannot take its place fails the run before any result is
