@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <fcntl.h>
@@ -343,13 +344,48 @@ TEST(RuvoFaults, AResultThatCannotBePutInPlaceKeepsThePreviousSet)
         GTEST_SKIP() << "not tried here:" << not_tried;
 }
 
-// The environment of a run on a file system that cannot swap two names.
-std::vector<std::string> without_swaps()
+// The environment of a run with a library preloaded, and more entries.
+std::vector<std::string> preloading(const char *library, std::vector<std::string> more = {})
 {
     // the preloaded library comes before the sanitizer's runtime, which would refuse to start
     const char *asan = getenv("ASAN_OPTIONS");
-    return {"LD_PRELOAD=" NO_SWAP,
-            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+    more.push_back(std::string("LD_PRELOAD=") + library);
+    more.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0");
+    return more;
+}
+
+// Each result reaches the disk before its name does: every temporary that
+// is renamed into place was synced after its last write. A crash of the
+// machine just after the rename then finds the new result whole, not an
+// empty file under its name.
+TEST(RuvoFaults, EachResultIsSyncedBeforeItsRename)
+{
+    for (const bool old_set : {false, true}) {
+        SCOPED_TRACE(old_set ? "over an old set" : "into an empty folder");
+        ScratchDir dir, trace_dir;
+        write_file(dir.file("in.dat"), "puncte=50\n");
+        if (old_set) {
+            ASSERT_EQ(ruvo(dir, "in.dat").status, 0);
+        }
+        const std::string trace = trace_dir.file("trace");
+        Started s = start({RUVO_EXE, "in.dat"}, dir.path(),
+                          preloading(SYNC_TRACE, {"SYNC_TRACE=" + trace}));
+        RunResult r = finish(s);
+        ASSERT_EQ(r.status, 0) << describe(r);
+        std::map<std::string, std::string> last; // per name: "write" or "fsync"
+        std::set<std::string> placed;
+        std::istringstream lines(slurp(trace));
+        std::string what, name;
+        while (lines >> what >> name) {
+            if (what == "rename" && name.starts_with(".Ruvo.exe.")) {
+                EXPECT_EQ(last[name], "fsync") << name << " renamed before it was synced";
+                placed.insert(name);
+            } else if (what == "write" || what == "fsync") {
+                last[name] = what;
+            }
+        }
+        EXPECT_EQ(placed.size(), 3u) << "temporaries renamed, in the trace:\n" << slurp(trace);
+    }
 }
 
 struct Unswapped {
@@ -389,7 +425,7 @@ TEST(RuvoFaults, WithoutSwapsTheOldResultsAreKeptByLinksOrNothingChanges)
         Started s =
             start({"/usr/bin/setpriv", "--reuid=" + std::to_string(RunsAs),
                    "--regid=" + std::to_string(RunsAs), "--clear-groups", RUVO_EXE, "in.dat"},
-                  dir.path(), without_swaps());
+                  dir.path(), preloading(NO_SWAP));
         RunResult r = finish(s);
         set_immutable(dir.file("in_faza.dat"), false);
         EXPECT_TRUE(r.exited && r.status == 1) << describe(r);
