@@ -8,12 +8,14 @@
  * SIGTERM, SIGINT or SIGHUP takes its temporaries away. */
 #include "descriptors.h"
 #include "messages.h"
+#include "number_text.h"
 #include "options.h"
 #include "temporaries.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,12 +25,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace
 {
 
-constexpr int MAX_POINTS = 400;
+constexpr int MAX_POINTS = 10000000; // a real run's size; 16 bytes each in memory
 constexpr double MAX_STEPS = 1e7;    // keeps a run within seconds
 constexpr off_t MAX_INPUT = 1 << 20; // far above any parameter file
 
@@ -64,7 +67,7 @@ const char *expected(Kind kind)
     case NON_NEGATIVE:
         return "un numar mai mare sau egal cu 0";
     case POINT_COUNT:
-        return "un intreg intre 2 si 400";
+        return "un intreg intre 2 si 10000000";
     default:
         return "un numar";
     }
@@ -148,6 +151,26 @@ bool read_input(const char *path, const char *name, std::string *text)
     return true;
 }
 
+// What a text holds that cannot be seen in it: its first character beyond
+// ASCII (a no-break space looks like a blank), as "; contine U+00A0", or
+// its first byte that is no UTF-8 as "; contine octetul 0xff"; "" when all
+// of it is ASCII.
+std::string unseen(std::string_view text)
+{
+    for (size_t at = 0; at < text.size(); at++) {
+        if ((unsigned char)text[at] < 0x80)
+            continue;
+        char32_t code;
+        char note[40];
+        if (utf8_character(text, at, &code))
+            std::snprintf(note, sizeof note, "; contine U+%04X", (unsigned)code);
+        else
+            std::snprintf(note, sizeof note, "; contine octetul 0x%02x", (unsigned char)text[at]);
+        return note;
+    }
+    return "";
+}
+
 // Reads the whole parameter file; prints its own message and returns false
 // on the first fault.
 bool read_params(const char *path)
@@ -159,6 +182,8 @@ bool read_params(const char *path)
         return false;
 
     std::string_view rest = text;
+    if (rest.starts_with("\xef\xbb\xbf"))
+        rest.remove_prefix(3); // the byte-order mark some editors put first
     for (int lineno = 1; !rest.empty(); lineno++) {
         size_t nl = rest.find('\n');
         std::string_view line = rest.substr(0, nl);
@@ -180,8 +205,11 @@ bool read_params(const char *path)
             if (key == q.key)
                 p = &q;
         if (!p) {
-            std::fprintf(stderr, "Ruvo - %s, linia %d: parametru necunoscut \"%s\"\n", name, lineno,
-                         escaped(key).c_str());
+            std::string note = unseen(key);
+            if (!note.empty())
+                note = " (" + note.substr(2) + ")";
+            std::fprintf(stderr, "Ruvo - %s, linia %d: parametru necunoscut \"%s\"%s\n", name,
+                         lineno, escaped(key).c_str(), note.c_str());
             return false;
         }
         if (p->seen) {
@@ -192,8 +220,9 @@ bool read_params(const char *path)
         if (!parse_value(value, p->kind, &p->value)) {
             std::fprintf(stderr,
                          "Ruvo - %s, linia %d: valoare eronata \"%s\" pentru \"%s\" "
-                         "(se asteapta %s)\n",
-                         name, lineno, escaped(value).c_str(), p->key, expected(p->kind));
+                         "(se asteapta %s%s)\n",
+                         name, lineno, escaped(value).c_str(), p->key, expected(p->kind),
+                         unseen(value).c_str());
             return false;
         }
         p->seen = true;
@@ -223,25 +252,19 @@ State rk4_step(double t, State s, double h)
             s.v + h / 6 * (k1.v + 2 * k2.v + 2 * k3.v + k4.v)};
 }
 
-// Nine significant digits: plain decimals for ordinary values, a lowercase
-// exponent otherwise, and never more than 16 characters, which keeps every
-// token well inside what both readers accept.
-void put_number(std::string &out, double v)
-{
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
-    (void)ec; // 32 bytes always suffice at this precision
-    out.append(buf, end);
-}
-
 constexpr char TEMPORARY[] = ".Ruvo.exe.XXXXXX";
+
+// the bytes gathered for one write
+constexpr size_t WRITE_SIZE = size_t(1) << 20;
 
 struct Result {
     std::string name;                  // where it goes
     char temporary[sizeof TEMPORARY];  // where it is written first; "" until made
     char backup[sizeof TEMPORARY + 1]; // the old result's second name; "" when it has none
     bool was_there, placed;            // an old result stood at name; renamed into place
-    const std::vector<double> *xs, *ys;
+    bool swapped;                      // placed by a swap: the temporary holds the old result
+    int fd;                            // the temporary's while it is written
+    std::vector<char> pending;         // its next bytes, up to WRITE_SIZE
 };
 
 void report_write_error(const Result &r, int err)
@@ -249,41 +272,89 @@ void report_write_error(const Result &r, int err)
     std::fprintf(stderr, "Ruvo - %s: %s\n", escaped(r.name).c_str(), std::strerror(err));
 }
 
-// Writes r's points to a temporary file of a unique name made afresh in the
-// current directory (never a file already there, never through a link),
-// synced to the disk; false after the message. A signal that ends the run
-// takes the file away.
-bool write_temporary(Result &r, mode_t mode)
+// Makes r's temporary, a file of a unique name made afresh in the current
+// directory (never a file already there, never through a link); false after
+// the message. A signal that ends the run takes the file away.
+bool make_result_file(Result &r, mode_t mode)
 {
-    std::string text;
-    for (size_t i = 0; i < r.xs->size(); i++) {
-        put_number(text, (*r.xs)[i]);
-        text += ',';
-        put_number(text, (*r.ys)[i]);
-        text += "\r\n";
-    }
     std::memcpy(r.temporary, TEMPORARY, sizeof TEMPORARY);
-    int fd = make_temporary(r.temporary);
-    if (fd < 0) {
+    r.fd = make_temporary(r.temporary);
+    if (r.fd < 0) {
         r.temporary[0] = '\0';
         report_write_error(r, errno);
         return false;
     }
-    int err = fchmod(fd, mode) == 0 ? 0 : errno;
-    for (size_t at = 0; !err && at < text.size();) {
-        ssize_t put = write(fd, text.data() + at, text.size() - at);
+    if (fchmod(r.fd, mode) != 0) {
+        report_write_error(r, errno);
+        return false;
+    }
+    r.pending.reserve(WRITE_SIZE + 2 * NUMBER_TEXT_MAX + 3);
+    return true;
+}
+
+// Writes what r has pending; false after the message.
+bool flush(Result &r)
+{
+    int err = 0;
+    for (size_t at = 0; !err && at < r.pending.size();) {
+        ssize_t put = write(r.fd, r.pending.data() + at, r.pending.size() - at);
         if (put > 0)
             at += (size_t)put;
         else if (put == 0 || errno != EINTR)
             err = put == 0 ? ENOSPC : errno;
     }
-    if (!err && fsync(fd) != 0)
-        err = errno;
-    if (close(fd) != 0 && !err)
-        err = errno;
+    r.pending.clear();
     if (err)
         report_write_error(r, err);
     return !err;
+}
+
+// Ends r's temporary synced to the disk; false after the message.
+bool finish_result_file(Result &r)
+{
+    int err = fsync(r.fd) == 0 ? 0 : errno;
+    if (close(r.fd) != 0 && !err)
+        err = errno;
+    r.fd = -1;
+    if (err)
+        report_write_error(r, err);
+    return !err;
+}
+
+// One "x,y" CR LF line of texts already made.
+void put_line(Result &r, const char *x, const char *x_end, const char *y, const char *y_end)
+{
+    r.pending.insert(r.pending.end(), x, x_end);
+    r.pending.push_back(',');
+    r.pending.insert(r.pending.end(), y, y_end);
+    r.pending.push_back('\r');
+    r.pending.push_back('\n');
+}
+
+// The three results, x(t), v(t) and v(x), written side by side in large
+// writes, each number made into text once; false after the message.
+bool write_temporaries(std::vector<Result> &results, double interval, const std::vector<double> &x,
+                       const std::vector<double> &v, mode_t mode)
+{
+    for (Result &r : results)
+        if (!make_result_file(r, mode))
+            return false;
+    char t_text[NUMBER_TEXT_MAX], x_text[NUMBER_TEXT_MAX], v_text[NUMBER_TEXT_MAX];
+    for (size_t i = 0; i < x.size(); i++) {
+        char *t_end = number_text(t_text, (double)i * interval);
+        char *x_end = number_text(x_text, x[i]);
+        char *v_end = number_text(v_text, v[i]);
+        put_line(results[0], t_text, t_end, x_text, x_end);
+        put_line(results[1], t_text, t_end, v_text, v_end);
+        put_line(results[2], x_text, x_end, v_text, v_end);
+        for (Result &r : results)
+            if (r.pending.size() >= WRITE_SIZE && !flush(r))
+                return false;
+    }
+    for (Result &r : results)
+        if (!flush(r) || !finish_result_file(r))
+            return false;
+    return true;
 }
 
 // What would stop r's rename, as far as it can be told beforehand: a name
@@ -304,21 +375,57 @@ int obstacle(Result &r, const struct stat &folder)
 }
 
 // Gives the old result at r's name a second name beside the temporary, by
-// which it can be put back. False where no hard link can be made (a file
-// system without them, another owner's file under protected_hardlinks).
-bool keep_old(Result &r)
+// which it can be put back; 0, or why not (a file system without hard
+// links, another owner's file under protected_hardlinks).
+int keep_old(Result &r)
 {
     std::snprintf(r.backup, sizeof r.backup, "%s~", r.temporary);
     if (link(r.name.c_str(), r.backup) == 0)
-        return true;
+        return 0;
     r.backup[0] = '\0';
-    return false;
+    return errno;
+}
+
+// Whether the file system swaps two names in one step, tried on two of the
+// temporaries and undone; 0, or why it cannot be told.
+int swaps(std::vector<Result> &results, bool *can)
+{
+    const char *a = results[0].temporary, *b = results[1].temporary;
+    *can = renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0;
+    if (!*can)
+        return errno == EINVAL || errno == ENOSYS ? 0 : errno;
+    return renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+// Puts r in place: swapped with the old result, which its temporary then
+// holds until the end, or renamed over it.
+bool place(Result &r, bool swapping)
+{
+    if (swapping && r.was_there &&
+        renameat2(AT_FDCWD, r.temporary, AT_FDCWD, r.name.c_str(), RENAME_EXCHANGE) == 0)
+        return r.swapped = r.placed = true;
+    if (swapping && r.was_there && errno != ENOENT) // else gone meanwhile: nothing to keep
+        return false;
+    return r.placed = std::rename(r.temporary, r.name.c_str()) == 0;
+}
+
+// Puts back what was at r's name before it was placed.
+void put_back(Result &r)
+{
+    if (r.swapped)
+        renameat2(AT_FDCWD, r.temporary, AT_FDCWD, r.name.c_str(), RENAME_EXCHANGE);
+    else if (r.backup[0] != '\0' && std::rename(r.backup, r.name.c_str()) == 0)
+        r.backup[0] = '\0';
+    else if (!r.was_there)
+        unlink(r.name.c_str());
 }
 
 // Renames the temporaries over the results: all of them or, when a rename
-// fails, none. Each old result is kept under a second name until the last
-// rename is done, and the ones renamed already are put back from it. Only
-// an old result that has no second name cannot be put back: those go last.
+// fails, none. Each old result is kept until the last rename is done, and
+// the ones renamed already are put back. An old result is kept by swapping
+// it with its temporary or, on a file system that cannot swap, by a second
+// name; one that can have none goes last, since it need not be put back,
+// and with two of them the run refuses before it changes anything.
 bool put_in_place(std::vector<Result> &results)
 {
     struct stat folder = {};
@@ -328,30 +435,120 @@ bool put_in_place(std::vector<Result> &results)
             report_write_error(r, err);
             return false;
         }
+    bool swapping;
+    if (int err = swaps(results, &swapping)) {
+        report_write_error(results[0], err);
+        return false;
+    }
     std::vector<Result *> order;
-    for (Result &r : results)
-        if (!r.was_there || keep_old(r))
+    Result *unkept = nullptr;
+    for (Result &r : results) {
+        int err = !swapping && r.was_there ? keep_old(r) : 0;
+        if (!err)
             order.push_back(&r);
-    for (Result &r : results)
-        if (r.was_there && r.backup[0] == '\0')
-            order.push_back(&r);
+        else if (!unkept)
+            unkept = &r;
+        else {
+            std::fprintf(stderr,
+                         "Ruvo - %s: rezultatul vechi nu poate fi pastrat (%s); "
+                         "nu am inlocuit nimic\n",
+                         escaped(r.name).c_str(), std::strerror(err));
+            return false;
+        }
+    }
+    if (unkept)
+        order.push_back(unkept);
     for (size_t i = 0; i < order.size(); i++) {
-        Result &r = *order[i];
-        if (std::rename(r.temporary, r.name.c_str()) == 0) {
-            r.placed = true;
+        if (place(*order[i], swapping))
             continue;
-        }
-        report_write_error(r, errno);
-        while (i-- > 0) {
-            Result &back = *order[i];
-            if (back.backup[0] != '\0' && std::rename(back.backup, back.name.c_str()) == 0)
-                back.backup[0] = '\0';
-            else if (!back.was_there)
-                unlink(back.name.c_str());
-        }
+        report_write_error(*order[i], errno);
+        while (i-- > 0)
+            put_back(*order[i]);
         return false;
     }
     return true;
+}
+
+constexpr char LOCK[] = ".Ruvo.exe.lock";
+
+volatile sig_atomic_t waited_long; // a second of waiting for the lock has passed
+
+void on_wait_timer(int)
+{
+    waited_long = 1;
+}
+
+// Opens the lock file, made when it is not there; -1 and errno when it
+// cannot be. Never through a link, never waiting on a pipe at its name.
+int open_lock()
+{
+    for (;;) {
+        int fd = open(LOCK, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        fd = open(LOCK, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            fchmod(fd, 0644); // whatever the umask: the runs of others lock it too
+            return fd;
+        }
+        if (errno != EEXIST) // else made by another run meanwhile
+            return -1;
+    }
+}
+
+// Takes the folder's lock: a lock on the file LOCK in it, which needs only
+// the rights to write and search the folder (a lock on the folder itself
+// needs the right to read it). A run that has to wait says so after a
+// second. The run that held it removes the file before it lets it go, so
+// the file locked must still be the one at the name. The descriptor, or
+// -1 after the message.
+int lock_folder()
+{
+    struct sigaction act = {}, before;
+    act.sa_handler = on_wait_timer; // without SA_RESTART: each tick ends the wait in flock
+    sigemptyset(&act.sa_mask);
+    sigaction(SIGALRM, &act, &before);
+    const struct itimerval every_second = {{1, 0}, {1, 0}}, stop = {};
+    setitimer(ITIMER_REAL, &every_second, nullptr);
+    int fd = -1, err = 0;
+    const char *why = nullptr;
+    bool told = false;
+    while (!err && !why) {
+        if ((fd = open_lock()) < 0) {
+            err = errno;
+            break;
+        }
+        struct stat held, named;
+        if (fstat(fd, &held) != 0)
+            err = errno;
+        else if (!S_ISREG(held.st_mode))
+            why = NOT_REGULAR_FILE;
+        while (!err && !why && flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR)
+                err = errno;
+            else if (waited_long && !told) {
+                std::fprintf(stderr, "Ruvo - astept sa se termine alta rulare in acest folder\n");
+                told = true;
+            }
+        }
+        if (!err && !why && lstat(LOCK, &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino)
+            break;
+        close(fd);
+        fd = -1;
+    }
+    setitimer(ITIMER_REAL, &stop, nullptr);
+    sigaction(SIGALRM, &before, nullptr);
+    if (fd < 0)
+        std::fprintf(stderr, "Ruvo - %s: %s\n", LOCK, why ? why : std::strerror(err));
+    return fd;
+}
+
+// Removes the lock file and lets the lock go.
+void unlock_folder(int fd)
+{
+    unlink(LOCK); // fails in a shared folder where it is another's: it stays, unlocked
+    close(fd);
 }
 
 // Puts the results in place only when every one of them is complete, and
@@ -360,32 +557,32 @@ bool put_in_place(std::vector<Result> &results)
 // so that runs side by side leave the set of one run, not a mixture, and
 // with the signals held, so that a run stopped meanwhile does not stop
 // halfway.
-bool write_results(std::vector<Result> &results)
+bool write_results(std::vector<Result> &results, double interval, const std::vector<double> &x,
+                   const std::vector<double> &v)
 {
     const mode_t mask = umask(0);
     umask(mask);
-    bool ok = true;
+    bool ok = write_temporaries(results, interval, x, v, 0666 & ~mask);
     for (Result &r : results)
-        if (!(ok = write_temporary(r, 0666 & ~mask)))
-            break;
-    int folder = ok ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    if (folder >= 0)
-        flock(folder, LOCK_EX);
+        if (r.fd >= 0)
+            close(r.fd);
+    const int lock = ok ? lock_folder() : -1;
+    ok = ok && lock >= 0;
     hold_signals();
     ok = ok && put_in_place(results);
     for (Result &r : results) {
-        if (r.temporary[0] != '\0' && !r.placed)
+        if (r.temporary[0] != '\0' && (!r.placed || r.swapped))
             unlink(r.temporary);
         temporary_gone(r.temporary);
         if (r.backup[0] != '\0')
             unlink(r.backup);
     }
+    if (lock >= 0)
+        unlock_folder(lock);
     release_signals();
-    if (folder >= 0)
-        close(folder); // and the lock with it
     if (ok)
         for (const Result &r : results)
-            std::printf("Ruvo - am scris %s (%zu puncte)\n", escaped(r.name).c_str(), r.xs->size());
+            std::printf("Ruvo - am scris %s (%zu puncte)\n", escaped(r.name).c_str(), x.size());
     return ok;
 }
 
@@ -435,6 +632,9 @@ int main(int argc, char **argv)
 {
     open_standard_streams();
     take_options(argc, argv, "Ruvo.exe", help);
+    // a file-size limit then fails the write, as a full disk does, so that
+    // the run says so and takes its temporaries away
+    signal(SIGXFSZ, SIG_IGN);
     if (argc != 2) {
         std::fprintf(stderr, "Ruvo - folosire: Ruvo.exe fisier_de_intrare\n");
         return 1;
@@ -461,10 +661,9 @@ int main(int argc, char **argv)
     }
     double h = interval / substeps;
 
-    std::vector<double> t(n), x(n), v(n);
+    std::vector<double> x(n), v(n);
     State s = {params[X0].value, params[V0].value};
     for (int i = 0; i < n; i++) {
-        t[i] = i * interval;
         x[i] = s.x;
         v[i] = s.v;
         if (!std::isfinite(s.x) || !std::isfinite(s.v)) {
@@ -474,12 +673,12 @@ int main(int argc, char **argv)
             return 1;
         }
         for (int j = 0; i + 1 < n && j < (int)substeps; j++)
-            s = rk4_step(t[i] + j * h, s, h);
+            s = rk4_step(i * interval + j * h, s, h);
     }
 
     std::string stem = stem_of(path);
-    std::vector<Result> results = {{stem + "_x.dat", "", "", false, false, &t, &x},
-                                   {stem + "_v.dat", "", "", false, false, &t, &v},
-                                   {stem + "_faza.dat", "", "", false, false, &x, &v}};
-    return write_results(results) ? 0 : 1;
+    std::vector<Result> results = {{stem + "_x.dat", "", "", false, false, false, -1, {}},
+                                   {stem + "_v.dat", "", "", false, false, false, -1, {}},
+                                   {stem + "_faza.dat", "", "", false, false, false, -1, {}}};
+    return write_results(results, interval, x, v) ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -204,6 +206,72 @@ TEST_F(RuvoTest, WritesTheRequestedNumberOfPoints)
     }
 }
 
+// A run of real size: a million points a result, every line in the
+// canonical text of its exact values, the three results of one run.
+TEST_F(RuvoTest, WritesAMillionPoints)
+{
+    const int n = 1000000;
+    const double duration = 50, interval = duration / (n - 1);
+    spit(dir / "big.dat", "durata=50\npuncte=" + std::to_string(n) + "\n");
+    RunResult r = run({"big.dat"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Ruvo - am scris big_x.dat (1000000 puncte)\n"
+                     "Ruvo - am scris big_v.dat (1000000 puncte)\n"
+                     "Ruvo - am scris big_faza.dat (1000000 puncte)\n");
+    auto lines = [](const std::string &text) {
+        std::vector<std::string_view> all;
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find("\r\n", at);
+            if (end == std::string::npos)
+                end = text.size();
+            all.push_back(std::string_view(text).substr(at, end - at));
+            at = end + 2;
+        }
+        return all;
+    };
+    const std::string xt = slurp(dir / "big_x.dat"), vt = slurp(dir / "big_v.dat"),
+                      ft = slurp(dir / "big_faza.dat");
+    const auto xs = lines(xt), vs = lines(vt), fs = lines(ft);
+    ASSERT_EQ(xs.size(), (size_t)n);
+    ASSERT_EQ(vs.size(), (size_t)n);
+    ASSERT_EQ(fs.size(), (size_t)n);
+    // the free damped oscillator of the defaults: m = k = 1, c = 0.1, x0 = 1
+    const double decay = 0.05, w = std::sqrt(1 - decay * decay);
+    for (size_t i = 0; i < (size_t)n; i++) {
+        char t[32];
+        auto at =
+            std::to_chars(t, t + sizeof t, (double)i * interval, std::chars_format::general, 9);
+        const std::string_view time(t, at.ptr - t);
+        const size_t xc = xs[i].find(','), vc = vs[i].find(',');
+        ASSERT_EQ(xs[i].substr(0, xc), time) << "big_x.dat line " << i + 1;
+        ASSERT_EQ(vs[i].substr(0, vc), time) << "big_v.dat line " << i + 1;
+        ASSERT_EQ(std::string(fs[i]),
+                  std::string(xs[i].substr(xc + 1)) + "," + std::string(vs[i].substr(vc + 1)))
+            << "big_faza.dat line " << i + 1 << " is not (x, v) of the same instant";
+        if (i % 99999 == 0) {
+            const double tt = (double)i * interval;
+            const double x =
+                std::exp(-decay * tt) * (std::cos(w * tt) + decay / w * std::sin(w * tt));
+            EXPECT_NEAR(std::stod(std::string(xs[i].substr(xc + 1))), x, 1e-7) << "x at t = " << tt;
+        }
+    }
+}
+
+// The most points a run takes: the run is made whole in memory, and a
+// file-size limit far below its results stops it with a message (the
+// results of ten million points would fill a quarter of a gigabyte each).
+TEST_F(RuvoTest, TakesTenMillionPoints)
+{
+    spit(dir / "in.dat", "puncte=10000000\n");
+    RunResult r = ::run({"/usr/bin/prlimit", "--fsize=65536", "--", RUVO_EXE, "in.dat"}, dir);
+    EXPECT_EQ(r.status, 1);
+    // the velocity's lines are the longest, so its result reaches the limit first
+    EXPECT_EQ(r.err, "Ruvo - in_v.dat: " + std::string(strerror(EFBIG)) + "\n");
+    EXPECT_EQ(files(), std::vector<std::string>{"in.dat"}) << "the run left files";
+    EXPECT_LT(r.peak_kib, 10000000 * 16 / 1024 + 100 * 1024)
+        << "KiB at the peak: more than 16 bytes a point and 100 MiB";
+}
+
 // The results go to the working folder, named after the input without its
 // folder and its last extension; a leading dot is part of the name.
 TEST_F(RuvoTest, NamesTheResultsAfterTheInput)
@@ -299,20 +367,20 @@ const Bad bads[] = {
      "Ruvo - in.dat, linia 1: valoare eronata \"-0.1\" pentru \"amortizare\" "
      "(se asteapta un numar mai mare sau egal cu 0)\n"},
     {"too many points",
-     "puncte=401\n",
+     "puncte=10000001\n",
      {"in.dat"},
-     "Ruvo - in.dat, linia 1: valoare eronata \"401\" pentru \"puncte\" "
-     "(se asteapta un intreg intre 2 si 400)\n"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"10000001\" pentru \"puncte\" "
+     "(se asteapta un intreg intre 2 si 10000000)\n"},
     {"one point",
      "puncte=1\n",
      {"in.dat"},
      "Ruvo - in.dat, linia 1: valoare eronata \"1\" pentru \"puncte\" "
-     "(se asteapta un intreg intre 2 si 400)\n"},
+     "(se asteapta un intreg intre 2 si 10000000)\n"},
     {"fractional points",
      "puncte=100.5\n",
      {"in.dat"},
      "Ruvo - in.dat, linia 1: valoare eronata \"100.5\" pentru \"puncte\" "
-     "(se asteapta un intreg intre 2 si 400)\n"},
+     "(se asteapta un intreg intre 2 si 10000000)\n"},
     {"two signs",
      "x0=+-5\n",
      {"in.dat"},
@@ -330,6 +398,31 @@ const Bad bads[] = {
      std::nullopt,
      {"in\n.dat"},
      "Ruvo - in\\n.dat: No such file or directory\n"},
+    {"a no-break space after a value, named",
+     "x0=1\xc2\xa0\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"1\xc2\xa0\" pentru \"x0\" "
+     "(se asteapta un numar; contine U+00A0)\n"},
+    {"a byte that is no UTF-8 in a value",
+     "pas=0.1\xff\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"0.1\xff\" pentru \"pas\" "
+     "(se asteapta un numar mai mare ca 0; contine octetul 0xff)\n"},
+    {"a C1 control in a value, escaped and named",
+     "x0=\xc2\x9b"
+     "2J\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 1: valoare eronata \"\\xc2\\x9b"
+     "2J\" pentru \"x0\" "
+     "(se asteapta un numar; contine U+009B)\n"},
+    {"a byte-order mark after the first line",
+     "masa=1\n\xef\xbb\xbfpas=0.1\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 2: parametru necunoscut \"\xef\xbb\xbfpas\" (contine U+FEFF)\n"},
+    {"a byte-order mark and then a fault: the lines are counted as ever",
+     "\xef\xbb\xbfmasa=1\nMasa=2\n",
+     {"in.dat"},
+     "Ruvo - in.dat, linia 2: parametru necunoscut \"Masa\"\n"},
     {"step far too small",
      "durata=1000\npas=1e-6\n",
      {"in.dat"},
@@ -360,6 +453,26 @@ TEST_F(RuvoTest, BadInputEndsWithStatusOneAndWritesNothing)
         EXPECT_EQ(files(), before) << b.what << ": files were written";
         fs::remove(dir / "in.dat");
     }
+}
+
+// An input as editors save it: a UTF-8 byte-order mark first reads as if
+// it were not there.
+TEST_F(RuvoTest, TakesAByteOrderMark)
+{
+    const std::string params = "masa=2\r\npuncte=7\r\n";
+    spit(dir / "plain.dat", params);
+    spit(dir / "marked.dat", "\xef\xbb\xbf" + params);
+    for (const char *input : {"plain.dat", "marked.dat"}) {
+        RunResult r = run({input});
+        ASSERT_EQ(r.status, 0) << input << ": " << r.err;
+    }
+    for (const char *suffix : {"_x.dat", "_v.dat", "_faza.dat"})
+        EXPECT_TRUE(slurp(dir / ("marked" + std::string(suffix))) ==
+                    slurp(dir / ("plain" + std::string(suffix))))
+            << suffix << ": the mark changed the run";
+    Points xs;
+    expect_readable(dir / "marked_x.dat", &xs);
+    EXPECT_EQ(xs.size(), 7u) << "puncte of the first line after the mark";
 }
 
 // A result that cannot take its place fails the run before any result is

@@ -98,9 +98,10 @@ Filler random_bytes(uint32_t seed);
 // Bytes this process has taken in with read calls so far (all threads).
 uint64_t bytes_read_so_far();
 
-// Starts argv in cwd with its first rename() stopping the program (SIGSTOP,
-// from a preloaded library), and waits until it stands still there, the
-// file not yet put in place: true then (send SIGCONT after what is to come).
+// Starts argv in cwd with its first rename() or renameat2() stopping the
+// program (SIGSTOP, from a preloaded library), and waits until it stands
+// still there, the file not yet put in place: true then (send SIGCONT after
+// what is to come).
 // False when it ended without a rename, or none came in ten seconds.
 bool start_stopped_at_rename(const std::vector<std::string> &argv, const std::string &cwd,
                              Started *started);

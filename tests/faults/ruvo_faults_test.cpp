@@ -4,6 +4,7 @@
 // put in place; and a run that fails, is killed or is stopped by a signal
 // partway. Whatever happens, the results on disk are one run's complete set.
 #include "faults.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <fcntl.h>
@@ -189,8 +191,8 @@ TEST(RuvoFaults, RunsSideBySideOnOneInput)
 }
 
 // The previous run's set stays whole when the next run on the same input
-// cannot write its last result, because the disk fills up or because the
-// run is killed while it writes.
+// cannot write its last result, because the disk fills up or a file-size
+// limit stops the write, also one that would kill the run by SIGXFSZ.
 TEST(RuvoFaults, ARunThatFailsPartwayKeepsThePreviousSet)
 {
     // whole-number times make the first results shorter than the phase portrait
@@ -205,15 +207,12 @@ TEST(RuvoFaults, ARunThatFailsPartwayKeepsThePreviousSet)
         ASSERT_EQ(ruvo(dir, "in.dat").status, 0);
         write_file(dir.file("in.dat"), next);
         RunResult r = run_cut(cut, limit, {RUVO_EXE, "in.dat"}, dir.path());
-        if (cut.killed) {
-            EXPECT_TRUE(!r.exited && r.status == -SIGXFSZ) << describe(r);
-        } else {
-            EXPECT_TRUE(r.exited && r.status == 1) << describe(r);
-            EXPECT_EQ(r.err, "Ruvo - in_faza.dat: " + std::string(strerror(EFBIG)) + "\n");
-            EXPECT_EQ(names_in(dir),
-                      (std::vector<std::string>{"in.dat", "in_faza.dat", "in_v.dat", "in_x.dat"}))
-                << "temporaries were left behind";
-        }
+        // a limit that would kill it by SIGXFSZ is a full disk to it too
+        EXPECT_TRUE(r.exited && r.status == 1) << describe(r);
+        EXPECT_EQ(r.err, "Ruvo - in_faza.dat: " + std::string(strerror(EFBIG)) + "\n");
+        EXPECT_EQ(names_in(dir),
+                  (std::vector<std::string>{"in.dat", "in_faza.dat", "in_v.dat", "in_x.dat"}))
+            << "temporaries were left behind";
         expect_results(dir, old_set, cut.what);
     }
 }
@@ -303,6 +302,16 @@ TEST(RuvoFaults, AResultThatCannotBePutInPlaceKeepsThePreviousSet)
                     set_immutable(d.file("in_faza.dat"), true);
          },
          EPERM},
+        // the same where the old results are another user's, in the runner's
+        // folder: under protected_hardlinks no link can keep them
+        {"another user's old results in one's own folder, the last not to be replaced", "in", true,
+         [](const ScratchDir &d, const std::string &) {
+             bool ok = chown(d.path().c_str(), RunsAs, RunsAs) == 0;
+             for (const char *name : {"in_x.dat", "in_v.dat", "in_faza.dat"})
+                 ok = ok && chown(d.file(name).c_str(), OwnsTheOldOne, OwnsTheOldOne) == 0;
+             return ok && set_immutable(d.file("in_faza.dat"), true);
+         },
+         EPERM, as_user},
     };
     std::string not_tried;
     for (const Blocked &c : cases) {
@@ -335,15 +344,108 @@ TEST(RuvoFaults, AResultThatCannotBePutInPlaceKeepsThePreviousSet)
         GTEST_SKIP() << "not tried here:" << not_tried;
 }
 
-// The folder's lock, held by the test: a run waits for it with its three
-// temporaries complete.
+// The environment of a run with a library preloaded, and more entries.
+std::vector<std::string> preloading(const char *library, std::vector<std::string> more = {})
+{
+    // the preloaded library comes before the sanitizer's runtime, which would refuse to start
+    const char *asan = getenv("ASAN_OPTIONS");
+    more.push_back(std::string("LD_PRELOAD=") + library);
+    more.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0");
+    return more;
+}
+
+// Each result reaches the disk before its name does: every temporary that
+// is renamed into place was synced after its last write. A crash of the
+// machine just after the rename then finds the new result whole, not an
+// empty file under its name.
+TEST(RuvoFaults, EachResultIsSyncedBeforeItsRename)
+{
+    for (const bool old_set : {false, true}) {
+        SCOPED_TRACE(old_set ? "over an old set" : "into an empty folder");
+        ScratchDir dir, trace_dir;
+        write_file(dir.file("in.dat"), "puncte=50\n");
+        if (old_set) {
+            ASSERT_EQ(ruvo(dir, "in.dat").status, 0);
+        }
+        const std::string trace = trace_dir.file("trace");
+        Started s = start({RUVO_EXE, "in.dat"}, dir.path(),
+                          preloading(SYNC_TRACE, {"SYNC_TRACE=" + trace}));
+        RunResult r = finish(s);
+        ASSERT_EQ(r.status, 0) << describe(r);
+        std::map<std::string, std::string> last; // per name: "write" or "fsync"
+        std::set<std::string> placed;
+        std::istringstream lines(slurp(trace));
+        std::string what, name;
+        while (lines >> what >> name) {
+            if (what == "rename" && name.starts_with(".Ruvo.exe.")) {
+                EXPECT_EQ(last[name], "fsync") << name << " renamed before it was synced";
+                placed.insert(name);
+            } else if (what == "write" || what == "fsync") {
+                last[name] = what;
+            }
+        }
+        EXPECT_EQ(placed.size(), 3u) << "temporaries renamed, in the trace:\n" << slurp(trace);
+    }
+}
+
+struct Unswapped {
+    const char *what;
+    uid_t old_owner; // of the old results; 0: the runner's own
+    std::string err; // what the run says
+};
+
+// Where names cannot be swapped, the old results are kept by a second name
+// (a hard link) until the last rename: a rename that fails puts them back
+// from it. Where no link can keep them either (another user's files under
+// protected_hardlinks), the run refuses before it changes anything.
+TEST(RuvoFaults, WithoutSwapsTheOldResultsAreKeptByLinksOrNothingChanges)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give files another owner and make one immutable";
+    const Unswapped cases[] = {
+        {"the runner's own old results", RunsAs,
+         "Ruvo - in_faza.dat: " + std::string(strerror(EPERM))},
+        {"another user's old results", OwnsTheOldOne,
+         "Ruvo - in_v.dat: rezultatul vechi nu poate fi pastrat (" + std::string(strerror(EPERM)) +
+             "); nu am inlocuit nimic"},
+    };
+    for (const Unswapped &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        ASSERT_EQ(chown(dir.path().c_str(), RunsAs, RunsAs), 0);
+        write_file(dir.file("in.dat"), "puncte=5\n");
+        for (const std::string &name : Results) {
+            write_file(dir.file(name), "vechi " + name + "\r\n");
+            ASSERT_EQ(chown(dir.file(name).c_str(), c.old_owner, c.old_owner), 0);
+        }
+        if (!set_immutable(dir.file("in_faza.dat"), true))
+            GTEST_SKIP() << "no immutable files here: " << strerror(errno);
+        const auto before = standing(dir);
+        Started s =
+            start({"/usr/bin/setpriv", "--reuid=" + std::to_string(RunsAs),
+                   "--regid=" + std::to_string(RunsAs), "--clear-groups", RUVO_EXE, "in.dat"},
+                  dir.path(), preloading(NO_SWAP));
+        RunResult r = finish(s);
+        set_immutable(dir.file("in_faza.dat"), false);
+        EXPECT_TRUE(r.exited && r.status == 1) << describe(r);
+        EXPECT_EQ(r.err, c.err + "\n");
+        const auto after = standing(dir);
+        EXPECT_TRUE(after == before) << "before:" << listed(before) << "\nafter: " << listed(after);
+    }
+}
+
+// The folder's lock, held by the test as a run holds it: a lock on the
+// file .Ruvo.exe.lock in the folder, removed before it is let go. A run
+// waits for it with its three temporaries complete.
 class FolderLock
 {
   public:
     explicit FolderLock(const ScratchDir &dir)
-        : Fd(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+        : Name(dir.file(".Ruvo.exe.lock")),
+          Fd(open(Name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644))
     {
-        if (Fd < 0 || flock(Fd, LOCK_EX) != 0)
+        if (Fd < 0 || fchmod(Fd, 0644) != 0 || flock(Fd, LOCK_EX) != 0)
             throw std::runtime_error("cannot lock " + dir.path());
     }
     ~FolderLock()
@@ -352,12 +454,15 @@ class FolderLock
     }
     void release()
     {
-        if (Fd >= 0)
+        if (Fd >= 0) {
+            unlink(Name.c_str());
             close(Fd);
+        }
         Fd = -1;
     }
 
   private:
+    std::string Name;
     int Fd;
 };
 
@@ -424,6 +529,62 @@ TEST(RuvoFaults, ARunEndedByASignalLeavesNoTemporaries)
         }
         expect_results(dir, new_set, "after an ignored signal");
         signal(sig, kept);
+    }
+}
+
+// Waits, at most ten seconds, until the started program has said text on
+// stderr.
+bool wait_for_stderr(const Started &s, const std::string &text)
+{
+    for (int waited = 0; waited < 10000; waited += 10) {
+        if (slurp(s.output_dir + "/err").find(text) != std::string::npos)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+struct LockedFolder {
+    const char *what;
+    mode_t mode;
+};
+
+// A run that finds the folder locked by another waits for it and says so
+// on stderr after a moment, also where it may write and search the folder
+// but not read it; once the lock is let go it puts its results in place.
+TEST(RuvoFaults, ARunWaitsForTheFolderLockAndSaysSo)
+{
+    const std::string params = "puncte=30\n";
+    const auto want = clean_results(params);
+    const std::string waiting = "Ruvo - astept sa se termine alta rulare in acest folder\n";
+    const LockedFolder cases[] = {
+        {"an ordinary folder", 0755},
+        {"a folder that may be written and searched but not read", 0300},
+    };
+    for (const LockedFolder &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir home, dir;
+        // the user without privileges reaches its copy of the program and the folder
+        ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
+        const std::string program = reachable_copy(RUVO_EXE, home.path());
+        write_file(dir.file("in.dat"), params);
+        ASSERT_EQ(chmod(dir.file("in.dat").c_str(), 0644), 0);
+        if (running_as_root()) {
+            ASSERT_EQ(chown(dir.path().c_str(), UnprivilegedId, UnprivilegedId), 0);
+        }
+        FolderLock lock(dir);
+        ASSERT_EQ(chmod(dir.path().c_str(), c.mode), 0);
+        Started s = start(as_unprivileged({program, "in.dat"}), dir.path());
+        EXPECT_TRUE(wait_for_stderr(s, waiting)) << "no word of the wait";
+        lock.release();
+        RunResult r = finish(s);
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        EXPECT_TRUE(r.exited && r.status == 0) << describe(r);
+        EXPECT_EQ(r.err, waiting);
+        expect_results(dir, want, "after the wait");
+        EXPECT_EQ(names_in(dir),
+                  (std::vector<std::string>{"in.dat", "in_faza.dat", "in_v.dat", "in_x.dat"}))
+            << "the lock or temporaries were left behind";
     }
 }
 
