@@ -82,7 +82,7 @@ Ruvo - am scris -p_v.dat (400 puncte)
 Ruvo - am scris -p_faza.dat (400 puncte)" "" "$ruvo" -- -p.dat
 check "curbo-shot -- -out.png" 0 "" "$wait_msg" "$shot" --keys "" -- -out.png ./-p_x.dat
 file -- -out.png | grep -q 'PNG image data, 640 x 480' || { echo "curbo-shot -- -out.png wrote no page"; failed=1; }
-usage='folosire: curbo-shot [--keys "TASTE"] [--] OUT.png FISIER...'
+usage='folosire: curbo-shot [--keys "TASTE"] [--points N|all] [--] OUT.png FISIER...'
 check "curbo-shot -out.png without --" 2 "" "$usage" "$shot" -out.png in.dat
 
 # Graph takes no argument beyond the options: each other one is refused

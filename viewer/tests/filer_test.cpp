@@ -71,12 +71,17 @@ class FileRTest : public testing::Test
     }
 };
 
-// The record after a successful read of exactly these points.
+// The record after a successful read of exactly these points: the extremes
+// start from the first point, and stay at the start values without one.
 void expect_points(const Points &want, const std::string &what)
 {
     const grstrc &g = graphs[0];
-    ASSERT_EQ(g.points_nb, (int16_t)want.size()) << what;
+    ASSERT_EQ(g.points_nb, (int32_t)want.size()) << what;
     double xmin = 1e+238, xmax = -1e+238, ymin = 1e+238, ymax = -1e+238;
+    if (!want.empty()) {
+        xmin = xmax = want[0].first;
+        ymin = ymax = want[0].second;
+    }
     for (size_t k = 0; k < want.size(); k++) {
         EXPECT_EQ(g.x[k], want[k].first) << what << ": x of point " << k;
         EXPECT_EQ(g.y[k], want[k].second) << what << ": y of point " << k;
@@ -195,6 +200,13 @@ TEST_F(FileRTest, ReadsByTheFileFormat)
     }
 }
 
+// what follows the name when the limit left points unread
+std::string more_line(int n)
+{
+    return ": s-au citit numai primele puncte (" + std::to_string(n) +
+           "); --points all le citeste pe toate\n";
+}
+
 std::string lines(int n, const std::string &tail = "")
 {
     std::string s;
@@ -209,18 +221,21 @@ TEST_F(FileRTest, KeepsAtMost400Points)
         int lines;
         std::string tail;
         int16_t kept;
+        bool more; // a whole point is left unread: one line says so
     } sizes[] = {
-        {399, "", 399},
-        {400, "", 400},
-        {401, "", 400},
-        {400, "5,6", 400},                 // would fail if it were read
-        {400, std::string(100, '9'), 400}, // would be too long
+        {399, "", 399, false},
+        {400, "", 400, false},
+        {401, "", 400, true},
+        {400, "5,6", 400, false},                 // would fail if it were read
+        {400, "5,6\r", 400, true},                // the point after is whole
+        {400, std::string(100, '9'), 400, false}, // would be too long
     };
     for (const auto &s : sizes) {
         std::string what = std::to_string(s.lines) + " lines + \"" + s.tail.substr(0, 8) + "\"";
-        auto [result, err] = read(write(lines(s.lines, s.tail)));
+        std::string name = write(lines(s.lines, s.tail));
+        auto [result, err] = read(name);
         ASSERT_EQ(result, 0) << what;
-        EXPECT_EQ(err, "") << what;
+        EXPECT_EQ(err, s.more ? name + more_line(400) : "") << what;
         ASSERT_EQ(graphs[0].points_nb, s.kept) << what;
         EXPECT_EQ(graphs[0].x[s.kept - 1], s.kept - 1) << what;
         EXPECT_EQ(graphs[0].y[s.kept - 1], -2 * (s.kept - 1)) << what;

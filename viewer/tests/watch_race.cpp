@@ -1,44 +1,49 @@
-// WATCH against a writer that strikes while FILER reads: linked with fopen
-// and fclose wrapped, so that a test can change the file right after the
+// WATCH against a writer that strikes while FILER reads: linked with open
+// and close wrapped, so that a test can change the file right after the
 // reader opened it and right before it closes it, moments no timing can
 // hit. A read the file changed under is never taken: the graph keeps its
 // points until the file reads whole.
 #include "watch_fixture.h"
 
-#include <cstdio>
+#include <cstdarg>
+#include <fcntl.h>
 #include <cstring>
 #include <functional>
 #include <utility>
 
-extern "C" FILE *__real_fopen(const char *path, const char *mode);
-extern "C" int __real_fclose(FILE *f);
+extern "C" int __real_open(const char *path, int flags, ...);
+extern "C" int __real_close(int fd);
 
 namespace
 {
 // each done once, at the next read of d.dat
 std::function<void()> on_open, on_close;
-FILE *watched_read;
+int watched_read = -1;
 } // namespace
 
-extern "C" FILE *__wrap_fopen(const char *path, const char *mode)
+extern "C" int __wrap_open(const char *path, int flags, ...)
 {
-    FILE *f = __real_fopen(path, mode);
-    if (f != nullptr && strcmp(path, "d.dat") == 0 && (on_open || on_close)) {
-        watched_read = f;
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = (flags & O_CREAT) ? (mode_t)va_arg(ap, int) : 0;
+    va_end(ap);
+    int fd = __real_open(path, flags, mode);
+    if (fd >= 0 && strcmp(path, "d.dat") == 0 && (on_open || on_close)) {
+        watched_read = fd;
         if (on_open)
             std::exchange(on_open, nullptr)();
     }
-    return f;
+    return fd;
 }
 
-extern "C" int __wrap_fclose(FILE *f)
+extern "C" int __wrap_close(int fd)
 {
-    if (f == watched_read) {
-        watched_read = nullptr;
+    if (fd == watched_read) {
+        watched_read = -1;
         if (on_close)
             std::exchange(on_close, nullptr)();
     }
-    return __real_fclose(f);
+    return __real_close(fd);
 }
 
 namespace
