@@ -163,9 +163,12 @@ void fileR_drop(void);
  * of the file; the points go to rows from scan->nb on, at most points_limit */
 enum read_end plain_read(int fd, POINTS *rows, SCAN *scan);
 
-/* FASTREAD: the same reading on several threads, for large files; size is
- * the file's */
-enum read_end fast_read(int fd, off_t size, POINTS *rows, SCAN *scan);
+/* FASTREAD: the same reading on several threads, for large files: the
+ * bytes from scan->end to size (the file's) in parts parts, 1 to
+ * FAST_PARTS; fast_parts tells how many are worth their threads */
+#define FAST_PARTS 16
+int16_t fast_parts(off_t bytes);
+enum read_end fast_read(int fd, off_t size, int16_t parts, POINTS *rows, SCAN *scan);
 
 /* DESEN: main loop, paper switching, axis dialog */
 void desen(int16_t _nrg);

@@ -10,7 +10,7 @@
  * exactly the points taken), and the values, each into its place. The
  * bytes come with pread into a buffer of each thread, so no copy of the
  * file stays in memory.
- * LIMITS: THREADS_MAX threads; a chunk without such a place is read on by
+ * LIMITS: FAST_PARTS threads; a chunk without such a place is read on by
  * the part before it. */
 #include <algorithm>
 #include <cerrno>
@@ -23,7 +23,6 @@
 #include "curbo.h"
 #include "decimal.h"
 
-#define THREADS_MAX 16
 #define CHUNK_MIN (1 << 20) /* bytes: less is not worth a thread */
 #define WBUF (1 << 17)
 
@@ -45,8 +44,8 @@ typedef struct {
     off_t last; /* the end of its last stored point */
 } PART;
 
-static char bufs[THREADS_MAX][WBUF + TOKEN_MAX]; /* one per thread */
-static PART parts[THREADS_MAX];
+static char bufs[FAST_PARTS][WBUF + TOKEN_MAX]; /* one per thread */
+static PART parts[FAST_PARTS];
 
 static bool separator(unsigned char c, bool y);
 static bool leading(unsigned char c, bool y);
@@ -103,7 +102,7 @@ static off_t begin_at(int fd, off_t from, off_t to, char *buf, int *err)
  * get a thread runs here */
 template <class F> static void on_threads(int n, F work)
 {
-    std::thread threads[THREADS_MAX];
+    std::thread threads[FAST_PARTS];
     int started = 0;
     try {
         for (; started < n; started++)
@@ -162,15 +161,19 @@ static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int 
     }
 }
 
-enum read_end fast_read(int fd, off_t size, POINTS *rows, SCAN *scan)
+int16_t fast_parts(off_t bytes)
+{
+    return (int16_t)std::clamp<off_t>(
+        std::min<off_t>(bytes / CHUNK_MIN, std::thread::hardware_concurrency()), 1, FAST_PARTS);
+}
+
+enum read_end fast_read(int fd, off_t size, int16_t chunks, POINTS *rows, SCAN *scan)
 {
     const off_t from = scan->end, bytes = size - from;
-    const int chunks = (int)std::clamp<off_t>(
-        std::min<off_t>(bytes / CHUNK_MIN, std::thread::hardware_concurrency()), 1, THREADS_MAX);
 
     /* where each chunk's part begins */
-    off_t begin[THREADS_MAX];
-    int errs[THREADS_MAX] = {0};
+    off_t begin[FAST_PARTS];
+    int errs[FAST_PARTS] = {0};
     begin[0] = from;
     on_threads(chunks - 1, [&](int k) {
         const off_t c = from + bytes / chunks * (k + 1);

@@ -314,7 +314,8 @@ int fileR_load(int16_t nrgc, const char *fileN, bool whole)
     SCAN *s = &pending.scan;
     const bool fast =
         st.st_size - s->end >= FAST_BYTES && (int64_t)points_limit - s->nb > FAST_POINTS;
-    enum read_end end = fast ? fast_read(fd, st.st_size, rows, s) : plain_read(fd, rows, s);
+    enum read_end end = fast ? fast_read(fd, st.st_size, fast_parts(st.st_size - s->end), rows, s)
+                             : plain_read(fd, rows, s);
     if (end == READ_OK && !fast && rows->size > s->nb && rows_resize(rows, s->nb) != 0)
         end = READ_MEMORY;
     if (pending.append)

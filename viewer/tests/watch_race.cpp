@@ -6,8 +6,8 @@
 #include "watch_fixture.h"
 
 #include <cstdarg>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <utility>
 
