@@ -314,3 +314,113 @@ TEST_F(FileRTest, IgnoresADecimalCommaLocale)
 }
 
 } // namespace
+
+namespace
+{
+
+struct GrowCase {
+    const char *what;
+    // the file after the first read: its bytes, and whether a new file
+    std::string (*change)(const std::string &old);
+    bool new_file;
+    bool read_on; // only the new bytes read: the middle point keeps its old value
+};
+
+const int grow_lines = 2000; // far more than the ends compared
+const int middle = 1000;
+const int changed = -7777; // in place of -1000: the same length
+
+std::string line(int k, int y)
+{
+    return std::to_string(k) + "," + std::to_string(y) + "\r\n";
+}
+
+std::string grown_file(int y_middle, int lines_nb)
+{
+    std::string s;
+    for (int k = 0; k < lines_nb; k++)
+        s += line(k, k == middle ? y_middle : -k);
+    return s;
+}
+
+// A file read once, then changed and read as the watch reads it: only a
+// file that grew, with the ends of what was read unchanged, is read on from
+// where the read ended. A byte changed in the middle shows which way it
+// was read: read on, the point there keeps the value read first.
+TEST_F(FileRTest, AFileThatOnlyGrewIsReadOnFromItsEnd)
+{
+    const GrowCase cases[] = {
+        {"appended to", [](const std::string &) { return grown_file(changed, grow_lines + 5); },
+         false, true},
+        {"one line appended",
+         [](const std::string &) { return grown_file(changed, grow_lines) + line(grow_lines, 3); },
+         false, true},
+        {"the first line changed",
+         [](const std::string &) { return "9" + grown_file(changed, grow_lines + 5); }, false,
+         false},
+        {"the last line changed",
+         [](const std::string &) {
+             return grown_file(changed, grow_lines - 1) + line(grow_lines - 1, 5) +
+                    line(grow_lines, 6);
+         },
+         false, false},
+        {"shorter", [](const std::string &) { return grown_file(changed, grow_lines - 5); }, false,
+         false},
+        {"a new file", [](const std::string &) { return grown_file(changed, grow_lines + 5); },
+         true, false},
+    };
+    const int32_t saved = points_limit;
+    points_limit = INT32_MAX;
+    for (const GrowCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string first = grown_file(-middle, grow_lines);
+        const std::string name = write(first);
+        ASSERT_EQ(fileR(0, name.c_str()), 0);
+        const std::string bytes = c.change(first);
+        // in place, as an appending writer does; or a new file renamed over
+        if (c.new_file) {
+            std::ofstream(name + ".new", std::ios::binary) << bytes;
+            ASSERT_EQ(rename((name + ".new").c_str(), name.c_str()), 0);
+        } else {
+            std::fstream(name, std::ios::binary | std::ios::in | std::ios::out)
+                .write(bytes.data(), (std::streamsize)bytes.size());
+            ASSERT_EQ(truncate(name.c_str(), (off_t)bytes.size()), 0);
+        }
+        ASSERT_EQ(fileR_load(0, name.c_str(), false), 0) << fileR_reason();
+        fileR_take();
+        // the plain whole read of the same bytes, into graph 1
+        ASSERT_EQ(fileR(1, name.c_str()), 0);
+        const grstrc &g = graphs[0], &whole = graphs[1];
+        ASSERT_EQ(g.points_nb, whole.points_nb);
+        double ymin = -middle; // of the points read on, and the middle one read first
+        for (int k = 0; k < g.points_nb; k++) {
+            ASSERT_EQ(g.x[k], whole.x[k]) << "x of point " << k;
+            if (k != middle) {
+                ASSERT_EQ(g.y[k], whole.y[k]) << "y of point " << k;
+                ymin = std::min(ymin, whole.y[k]);
+            }
+        }
+        EXPECT_EQ(g.y[middle], c.read_on ? -middle : changed);
+        EXPECT_EQ(g.xmax, whole.xmax);
+        EXPECT_EQ(g.ymin, c.read_on ? ymin : changed);
+    }
+    points_limit = saved;
+}
+
+// Read on, a file that ends inside a line fails as a whole read would and
+// the graph keeps what it had; once the line is whole, it is read on.
+TEST_F(FileRTest, AnAppendCaughtInsideALineKeepsTheGraph)
+{
+    const std::string name = write(lines(3));
+    ASSERT_EQ(fileR(0, name.c_str()), 0);
+    std::ofstream(name, std::ios::binary | std::ios::app) << "3,";
+    EXPECT_EQ(fileR_load(0, name.c_str(), false), -1);
+    EXPECT_STREQ(fileR_reason(), "ultima linie neterminata");
+    EXPECT_EQ(graphs[0].points_nb, 3);
+    std::ofstream(name, std::ios::binary | std::ios::app) << "-6\r\n";
+    ASSERT_EQ(fileR_load(0, name.c_str(), false), 0);
+    fileR_take();
+    expect_points({{0, 0}, {1, -2}, {2, -4}, {3, -6}}, "after the line was ended");
+}
+
+} // namespace
