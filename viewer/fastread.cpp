@@ -23,7 +23,7 @@
 #include "curbo.h"
 #include "decimal.h"
 
-#define CHUNK_MIN (1 << 20) /* bytes: less is not worth a thread */
+#define CHUNK_MIN (1 << 16) /* bytes: less is not worth a thread */
 #define WBUF (1 << 17)
 
 enum walk_end { WALK_END, WALK_STOPPED, WALK_LONG, WALK_ERROR };
@@ -98,20 +98,22 @@ static off_t begin_at(int fd, off_t from, off_t to, char *buf, int *err)
     return -1;
 }
 
-/* work(k) for k from 0 to n - 1, each on a thread of its own; what cannot
- * get a thread runs here */
+/* work(k) for k from 0 to n - 1: the first here, each other on a thread of
+ * its own; what cannot get a thread runs here too */
 template <class F> static void on_threads(int n, F work)
 {
     std::thread threads[FAST_PARTS];
-    int started = 0;
+    int started = 1;
     try {
         for (; started < n; started++)
             threads[started] = std::thread(work, started);
     } catch (const std::exception &) {
     }
+    if (n > 0)
+        work(0);
     for (int k = started; k < n; k++)
         work(k);
-    for (int k = 0; k < started; k++)
+    for (int k = 1; k < started; k++)
         threads[k].join();
 }
 

@@ -4,8 +4,9 @@
  * translation); each token goes through the shared decimal conversion, so
  * the process locale never changes a value. The points go to rows of their
  * own, which the graph takes once the read succeeded: a failed read leaves
- * the graph as it was. A large file is read by FASTREAD on several threads,
- * with the same result; plain_read is the reader both are measured by.
+ * the graph as it was. A limit of more than FAST_POINTS is read by FASTREAD
+ * on several threads, to the same result; plain_read is the reader it is
+ * measured by.
  * A file that only grew since the graph read it is read from where that
  * read ended, once its first and last KEEP bytes read before are found
  * unchanged.
@@ -27,8 +28,7 @@
 #include "messages.h"
 
 #define BLOCK 65536
-#define FAST_BYTES (1 << 20) /* a smaller file is read before threads would start */
-#define FAST_POINTS 65536    /* a smaller limit is reached sooner by reading on */
+#define FAST_POINTS 65536 /* a smaller limit is reached sooner by the plain reader */
 #define KEEP 4096
 #define ROWS_START 1024
 
@@ -312,8 +312,7 @@ int fileR_load(int16_t nrgc, const char *fileN, bool whole)
         rows = graph_rows(nrgc);
     }
     SCAN *s = &pending.scan;
-    const bool fast =
-        st.st_size - s->end >= FAST_BYTES && (int64_t)points_limit - s->nb > FAST_POINTS;
+    const bool fast = (int64_t)points_limit - s->nb > FAST_POINTS;
     enum read_end end = fast ? fast_read(fd, st.st_size, fast_parts(st.st_size - s->end), rows, s)
                              : plain_read(fd, rows, s);
     if (end == READ_OK && !fast && rows->size > s->nb && rows_resize(rows, s->nb) != 0)

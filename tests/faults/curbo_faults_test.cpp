@@ -160,6 +160,19 @@ TEST(CurboFaults, AMillionLinesStreamed)
     expect_shown(r, dir, name + ": nu este un fisier obisnuit\n");
 }
 
+// A pipe nobody writes to does not hold curbo up: it is refused without a
+// wait, and the good file after it is shown.
+TEST(CurboFaults, APipeNobodyFeedsIsRefusedAtOnce)
+{
+    ScratchDir dir;
+    std::string name = dir.file("fifo.dat");
+    UnfedPipe pipe(name);
+    std::string good = write_file(dir.file("good.dat"), "1,2\r\n3,4\r\n");
+    RunResult r = shot(dir, {name, good});
+    EXPECT_FALSE(pipe.was_needed()) << "curbo waited on the pipe until the guard set it free";
+    expect_shown(r, dir, name + ": nu este un fisier obisnuit\n");
+}
+
 // A file that is refused costs its pause and nothing else: the good file
 // after it is still shown.
 TEST(CurboFaults, BadFilesBeforeAGoodOne)
