@@ -424,3 +424,37 @@ TEST_F(FileRTest, AnAppendCaughtInsideALineKeepsTheGraph)
 }
 
 } // namespace
+
+namespace
+{
+
+// A graph's rows hold its points and no more: 16 bytes a point, whichever
+// reader read them, and however they grew while it read.
+TEST_F(FileRTest, TheRowsHoldThePointsAndNoMore)
+{
+    const struct {
+        const char *what;
+        int32_t limit;
+        int lines_nb;
+    } cases[] = {
+        {"the plain reader, grown as it read", 60000, 50000},
+        {"the plain reader, up to its limit", 3000, 5000},
+        {"the threaded reader", INT32_MAX, 150000},
+        {"an empty file", INT32_MAX, 0},
+    };
+    const int32_t saved = points_limit;
+    for (const auto &c : cases) {
+        points_limit = c.limit;
+        auto [result, err] = read(write(lines(c.lines_nb)));
+        ASSERT_EQ(result, 0) << c.what;
+        const int32_t want = std::min(c.limit, (int32_t)c.lines_nb);
+        EXPECT_EQ(graphs[0].points_nb, want) << c.what;
+        EXPECT_EQ(graph_rows(0)->size, want) << c.what << ": room in the rows";
+        if (want > 0) {
+            EXPECT_EQ(graphs[0].y[want - 1], -2 * (want - 1)) << c.what;
+        }
+    }
+    points_limit = saved;
+}
+
+} // namespace
