@@ -154,6 +154,13 @@ const Case cases[] = {
     {"inf nan hex read as 0", "inf,nan\r\n0x10,0x1p3\r\n", 0, {{0, 0}, {0, 0}}, SILENT},
     {"beyond double range", "1e999,-1e999\r\n", 0, {{inf, -inf}}, SILENT},
     {"empty file", "", 0, {}, SILENT},
+    // the extremes are the data's, beyond the start values too
+    {"beyond 1e238", "1e300,1\r\n2e300,2\r\n", 0, {{1e300, 1}, {2e300, 2}}, SILENT},
+    {"below -1e238",
+     "-1e300,-5e250\r\n-2e300,-1e260\r\n",
+     0,
+     {{-1e300, -5e250}, {-2e300, -1e260}},
+     SILENT},
     {"24-byte x token", d23 + ",1\r\n", 0, {{1.2345678901234567890123e22, 1}}, SILENT},
     {"25-byte x token", d24 + ",1\r\n", -1, {}, TOO_LONG},
     {"24-byte y token", "1," + d23 + "\r\n", 0, {{1, 1.2345678901234567890123e22}}, SILENT},
