@@ -71,7 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (g->points_nb < 0 || g->points_nb > MAXPOINTS)
         fuzz_fail("points_nb is %d", g->points_nb);
 
+    /* the extremes start from the first point, without one at the start values */
     double xmin = 1e+238, xmax = -1e+238, ymin = 1e+238, ymax = -1e+238;
+    if (g->points_nb > 0) {
+        xmin = xmax = g->x[0];
+        ymin = ymax = g->y[0];
+    }
     for (int k = 0; k < g->points_nb; k++) {
         if (g->x[k] != g->x[k] || g->y[k] != g->y[k])
             fuzz_fail("point %d is not a number", k);
