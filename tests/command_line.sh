@@ -82,8 +82,24 @@ Ruvo - am scris -p_v.dat (400 puncte)
 Ruvo - am scris -p_faza.dat (400 puncte)" "" "$ruvo" -- -p.dat
 check "curbo-shot -- -out.png" 0 "" "$wait_msg" "$shot" --keys "" -- -out.png ./-p_x.dat
 file -- -out.png | grep -q 'PNG image data, 640 x 480' || { echo "curbo-shot -- -out.png wrote no page"; failed=1; }
-usage='folosire: curbo-shot [--keys "TASTE"] [--] OUT.png FISIER...'
+usage='folosire: curbo-shot [--keys "TASTE"] [--points N|all] [--] OUT.png FISIER...'
 check "curbo-shot -out.png without --" 2 "" "$usage" "$shot" -out.png in.dat
+
+# --points: a count or all, the same for both; a file with more says so
+points_bad='curbo - --points vrea un numar de puncte (1 sau mai mult) sau all'
+for value in 0 -3 12x all5 ""; do
+    check "curbo --points '$value'" 1 "$points_bad" "" "$curbo" --points "$value" in.dat
+    check "curbo-shot --points '$value'" 2 "" "$usage" "$shot" --points "$value" out.png in.dat
+done
+check "curbo --points without a value" 1 "$points_bad" "" "$curbo" --points
+printf '1,2\r\n3,4\r\n5,6\r\n' >three.dat
+check "curbo-shot --points 2" 0 "" "$wait_msg
+three.dat: s-au citit numai primele puncte (2); --points all le citeste pe toate" \
+    "$shot" --points 2 out.png three.dat
+check "curbo-shot --points 3" 0 "" "$wait_msg" "$shot" --points 3 out.png three.dat
+check "curbo-shot --points all" 0 "" "$wait_msg" "$shot" --points all out.png three.dat
+check "curbo --points after --" 1 "curbo -  Nici un fisier corect" "$wait_msg
+--points: No such file or directory" "$curbo" -- --points
 
 # Graph takes no argument beyond the options: each other one is refused
 # before Qt starts (which would take -platform and -display as its own and

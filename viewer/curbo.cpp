@@ -2,6 +2,7 @@
  * FILER to read each file, WATCH to follow them and DESEN for the
  * interactive phase. All messages here are printed before graphics mode
  * starts. */
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,25 @@ static void report_not_shown(int first, int argc, char **argv)
     for (int i = first; i < argc; i++)
         fprintf(stderr, " %s", escaped(argv[i]).c_str());
     fprintf(stderr, "\n");
+}
+
+/* "all", or a count of 1 up to what a graph can hold */
+int16_t points_option(const char *value)
+{
+    if (strcmp(value, "all") == 0) {
+        points_limit = INT32_MAX;
+        return 0;
+    }
+    int64_t n = 0;
+    for (const char *p = value; *p != '\0'; p++) {
+        if (*p < '0' || *p > '9' || n > INT32_MAX)
+            return -1;
+        n = n * 10 + (*p - '0');
+    }
+    if (n < 1 || n > INT32_MAX)
+        return -1;
+    points_limit = (int32_t)n;
+    return 0;
 }
 
 int curbo_main(int argc, char **argv)

@@ -1,6 +1,8 @@
 /* RECORDS: the tables every module shares (records.h) and their set-up at
  * start. The entry fills them through FILER and the routines here; the
  * modules read and write them; nothing here calls a module. */
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "records.h"
@@ -15,15 +17,61 @@ const SCALE scales[SCALES_NB] = {
 };
 const AXIS_START axis_start = {4, SCALE_LIN};
 
-static double x[MAXGRAPHS][MAXPOINTS];
-static double y[MAXGRAPHS][MAXPOINTS];
+static POINTS held[MAXGRAPHS]; /* the rows each graph is bound to */
 
+/* Each graph starts with room for MAXPOINTS, as a fixed table would give. */
 void init_data(void)
 {
-    for (int i = 0; i < MAXGRAPHS; i++) {
-        graphs[i].x = x[i];
-        graphs[i].y = y[i];
+    for (int16_t i = 0; i < MAXGRAPHS; i++) {
+        if (held[i].size < MAXPOINTS && rows_resize(&held[i], MAXPOINTS) != 0) {
+            perror("curbo");
+            exit(1);
+        }
+        graph_bind(i);
     }
+}
+
+/* realloc keeps the points below n; a large block grows without a copy */
+int16_t rows_resize(POINTS *rows, int32_t n)
+{
+    if (n == 0) {
+        free(rows->x);
+        free(rows->y);
+        *rows = {};
+        return 0;
+    }
+    double *x = (double *)realloc(rows->x, (size_t)n * sizeof *x);
+    if (x == nullptr)
+        return -1;
+    rows->x = x;
+    double *y = (double *)realloc(rows->y, (size_t)n * sizeof *y);
+    if (y == nullptr) {
+        if (n < rows->size)
+            rows->size = n; /* x is already the shorter */
+        return -1;
+    }
+    rows->y = y;
+    rows->size = n;
+    return 0;
+}
+
+POINTS *graph_rows(int16_t g)
+{
+    return &held[g];
+}
+
+void graph_bind(int16_t g)
+{
+    graphs[g].x = held[g].x;
+    graphs[g].y = held[g].y;
+}
+
+void graph_take(int16_t g, POINTS *rows)
+{
+    rows_resize(&held[g], 0);
+    held[g] = *rows;
+    *rows = {};
+    graph_bind(g);
 }
 
 #define MARK "..."

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 
 #define MAXGRAPHS 5
 #define MAXPOINTS 400
@@ -128,6 +129,29 @@ typedef struct {
     double dxz, dyz;       /* pixels per scale unit */
 } FRAMEMAP;
 
+/* The point rows of a graph on the heap: room for size points, 16 bytes
+ * each. A graph's x and y are its rows; a read fills rows of its own and
+ * hands them over once it succeeded. */
+typedef struct {
+    double *x;
+    double *y;
+    int32_t size;
+} POINTS;
+
+/* What a read found: the points held (those before it included), their
+ * extremes when there is any, where the bytes of the last one end, and
+ * whether the file holds a point beyond the limit. */
+typedef struct {
+    int32_t nb;
+    double xmin, xmax, ymin, ymax;
+    off_t end;
+    bool more;
+    int err; /* errno of a failed read */
+} SCAN;
+
+/* how a read of the points ended */
+enum read_end { READ_OK, READ_UNFINISHED, READ_LONG, READ_ERROR, READ_MEMORY };
+
 /* RECORDS: the tables above and their set-up at start */
 void init_data(void);
 void complete_data(int16_t nrg, char **names);
@@ -138,10 +162,31 @@ void fit_paper_x(int16_t paper);
 void fit_paper_y(int16_t paper);
 /* the row of scales that holds the transform, SCALE_LIN for none */
 int16_t scale_of(TRANSFORM transform);
+int16_t rows_resize(POINTS *rows, int32_t n); /* room for exactly n; -1 if memory is short */
+POINTS *graph_rows(int16_t g);                /* graph g's own; graph_bind(g) after a resize */
+void graph_bind(int16_t g);
+void graph_take(int16_t g, POINTS *rows); /* rows become graph g's, its old ones are freed */
 
 /* FILER */
+#define TOKEN_MAX 24
+extern int32_t points_limit; /* points read of a file: MAXPOINTS, or what --points says */
 int fileR(int16_t nrgc, const char *fileN);
 const char *fileR_reason(void); /* why the last fileR failed, "" if it read */
+/* the watch's read: loaded, then taken or dropped; a file that only grew
+ * since graph g read it is read from where that read ended, unless whole */
+int fileR_load(int16_t nrgc, const char *fileN, bool whole);
+void fileR_take(void);
+void fileR_drop(void);
+/* the reader of the file format, on a descriptor from scan->end to the end
+ * of the file; the points go to rows from scan->nb on, at most points_limit */
+enum read_end plain_read(int fd, POINTS *rows, SCAN *scan);
+
+/* FASTREAD: the same reading on several threads, for large files: the
+ * bytes from scan->end to size (the file's) in parts parts, 1 to
+ * FAST_PARTS; fast_parts tells how many are worth their threads */
+#define FAST_PARTS 16
+int16_t fast_parts(off_t bytes);
+enum read_end fast_read(int fd, off_t size, int16_t parts, POINTS *rows, SCAN *scan);
 
 /* DESEN: main loop, paper switching, axis dialog */
 void desen(int16_t _nrg);

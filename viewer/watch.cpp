@@ -72,9 +72,7 @@ static char *const *file_names; /* the names as given, one per graph */
 static int16_t graphs_nb;
 static touch touches[MAXGRAPHS];
 static char failed_note[MENU_NOTE_LEN]; /* the note of the last failed reads */
-static grstrc keep_graph;
-static double keep_x[MAXPOINTS], keep_y[MAXPOINTS];
-static const char *reread_reason; /* why the last watch_reread failed */
+static const char *reread_reason;       /* why the last watch_reread failed */
 
 static long now_ms(void);
 static void add_file(const char *folder, const char *base, int16_t graph);
@@ -89,6 +87,7 @@ static long due_at(int16_t g);
 static long empty_left(touch *t, const struct stat *st);
 static bool same_shown(double a, double b);
 static bool same_version(const struct stat *a, const struct stat *b);
+static int16_t reread_one(int16_t g, bool whole);
 static int16_t reread(bool all);
 
 static long now_ms(void)
@@ -348,6 +347,13 @@ static long empty_left(touch *t, const struct stat *st)
 
 int16_t watch_reread(int16_t g)
 {
+    return reread_one(g, false);
+}
+
+/* A file that only grew is read from where its last read ended, unless
+ * whole; the read is taken only if the file did not change while it ran. */
+static int16_t reread_one(int16_t g, bool whole)
+{
     grstrc *gr = &graphs[g];
     paperstrc *p = &papers[g];
     touch *t = &touches[g];
@@ -366,23 +372,15 @@ int16_t watch_reread(int16_t g)
     }
     const unsigned events = t->events;
     reread_reason = fileR_reason(); /* filled by the read below */
-    keep_graph = *gr;
-    memcpy(keep_x, gr->x, sizeof keep_x);
-    memcpy(keep_y, gr->y, sizeof keep_y);
-    const int result = fileR(g, file_names[g]);
+    const int result = fileR_load(g, file_names[g], whole);
     if (inotify_fd >= 0)
         read_events();
     const bool changed = t->events != events || (stat(file_names[g], &after) == 0) != there ||
                          (there && !same_version(&before, &after));
     const long left = changed ? SETTLE_MS : empty_left(t, there ? &before : nullptr);
     const bool not_yet = left > 0;
-    if (result == -1 || not_yet) {
-        /* the reader may have filled the rows before it failed */
-        *gr = keep_graph;
-        memcpy(gr->x, keep_x, sizeof keep_x);
-        memcpy(gr->y, keep_y, sizeof keep_y);
-    }
     if (not_yet) {
+        fileR_drop(); /* the graph keeps what it shows */
         t->pending = true;
         t->retry = now_ms() + left;
         return 1;
@@ -390,6 +388,7 @@ int16_t watch_reread(int16_t g)
     t->pending = false;
     if (result == -1)
         return -1;
+    fileR_take();
     if (x_follows)
         fit_paper_x(g);
     if (y_follows)
@@ -408,7 +407,7 @@ static int16_t reread(bool all)
     for (int16_t g = 0; g < graphs_nb; g++) {
         if (!all && due_at(g) > now)
             continue;
-        const int16_t r = watch_reread(g);
+        const int16_t r = reread_one(g, all);
         if (r == 1)
             continue; /* caught changing: tried again later */
         read_nb++;

@@ -23,6 +23,8 @@ namespace
 
 const std::string Waiting = "\n    Asteptati, va rog, initializez datele.\n";
 const std::string NoGoodFile = "curbo -  Nici un fisier corect";
+const std::string MoreThanRead =
+    ": s-au citit numai primele puncte (400); --points all le citeste pe toate\n";
 // the program and its sanitizer runtime; a gigabyte read in would be far above
 const long MemoryBound = 256 * 1024;
 // the pipe's buffer and the reader's own, with room to spare
@@ -46,12 +48,12 @@ void expect_refused(const RunResult &r, const std::string &message)
 }
 
 // The file is shown: curbo reaches its main menu and curbo-shot ends there.
-void expect_shown(const RunResult &r, const ScratchDir &dir)
+void expect_shown(const RunResult &r, const ScratchDir &dir, const std::string &message = "")
 {
     ASSERT_TRUE(r.exited) << describe(r);
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, Waiting);
+    EXPECT_EQ(r.err, Waiting + message);
     EXPECT_TRUE(std::filesystem::exists(dir.file("shot.png")));
     EXPECT_LT(r.peak_kib, MemoryBound) << "peak memory in KiB";
 }
@@ -104,65 +106,71 @@ TEST(CurboFaults, AFileWithoutReadPermission)
     expect_refused(run(as_unprivileged(argv), dir.path()), name + ": " + strerror(EACCES) + "\n");
 }
 
-// A file of a gigabyte whose first megabyte the filler writes; the rest
-// is a hole, read as zero bytes, which the reader never gets to.
-std::string gigabyte_of(const std::string &path, const Filler &fill)
+// A gigabyte whose first mebibyte comes from fill, the rest a hole.
+void gigabyte_file(const std::string &path, const Filler &fill)
 {
-    std::string head(size_t(1) << 20, '\0');
+    std::string head(StreamBound, '\0');
     fill(head.data(), head.size());
     sparse_file(path, head, GiB);
-    return path;
 }
 
 TEST(CurboFaults, AGigabyteOfDigitsWithoutALineEnd)
 {
     ScratchDir dir;
-    std::string name = gigabyte_of(dir.file("digits.dat"), digits());
+    std::string name = dir.file("digits.dat");
+    gigabyte_file(name, digits());
     expect_refused(shot(dir, {name}), name + ": numar prea lung (peste 24 de caractere)\n");
 }
 
 TEST(CurboFaults, AGigabyteOfRandomBytes)
 {
     ScratchDir dir;
-    std::string name = gigabyte_of(dir.file("noise.dat"), random_bytes(20261224));
+    std::string name = dir.file("noise.dat");
+    gigabyte_file(name, random_bytes(20261224));
     // separators are rare in noise: a value runs past its 24 bytes at once
     expect_refused(shot(dir, {name}), name + ": numar prea lung (peste 24 de caractere)\n");
 }
 
 // A million good lines at the head of a file of a gigabyte: the first 400
-// points are shown and the rest is never read.
+// points are shown, one line says that there were more, and the rest is
+// never read.
 TEST(CurboFaults, AMillionLinesInAGigabyte)
 {
     ScratchDir dir;
     std::string name = dir.file("million.dat");
     sparse_file(name, numbered_lines(1000000), GiB);
-    expect_shown(shot(dir, {name}), dir);
+    expect_shown(shot(dir, {name}), dir, name + MoreThanRead);
 }
 
-// A pipe is no file to read, fed or not: refused at once, without waiting
-// for a writer, and the good file after it is still shown.
-TEST(CurboFaults, APipeIsRefusedAtOnce)
+// A pipe is no file to read: refused at once, without waiting for its
+// writer or taking its bytes, and the good file after it is shown.
+TEST(CurboFaults, AMillionLinesStreamed)
 {
     ScratchDir dir;
-    std::string fed = dir.file("million.dat");
+    std::string name = dir.file("million.dat");
     auto text = std::make_shared<std::string>(numbered_lines(1000000));
     auto at = std::make_shared<size_t>(0);
-    StreamedFile stream(fed, text->size(), [text, at](char *buf, size_t size) {
+    StreamedFile stream(name, text->size(), [text, at](char *buf, size_t size) {
         memcpy(buf, text->data() + *at, size);
         *at += size;
     });
-    std::string unfed = dir.file("unfed.dat");
-    ASSERT_EQ(mkfifo(unfed.c_str(), 0600), 0);
     std::string good = write_file(dir.file("good.dat"), "1,2\r\n3,4\r\n");
-    alarm(60); // an open that waits for a writer fails the test, not hangs it
-    RunResult r = shot(dir, {fed, unfed, good});
-    alarm(0);
+    RunResult r = shot(dir, {name, good});
     EXPECT_LT(stream.written(), StreamBound) << "bytes fed before curbo stopped reading";
-    ASSERT_TRUE(r.exited) << describe(r);
-    EXPECT_EQ(r.status, 0) << describe(r);
-    EXPECT_EQ(r.err, Waiting + fed + ": nu este un fisier obisnuit\n" + unfed +
-                         ": nu este un fisier obisnuit\n");
-    EXPECT_TRUE(std::filesystem::exists(dir.file("shot.png")));
+    expect_shown(r, dir, name + ": nu este un fisier obisnuit\n");
+}
+
+// A pipe nobody writes to does not hold curbo up: it is refused without a
+// wait, and the good file after it is shown.
+TEST(CurboFaults, APipeNobodyFeedsIsRefusedAtOnce)
+{
+    ScratchDir dir;
+    std::string name = dir.file("fifo.dat");
+    UnfedPipe pipe(name);
+    std::string good = write_file(dir.file("good.dat"), "1,2\r\n3,4\r\n");
+    RunResult r = shot(dir, {name, good});
+    EXPECT_FALSE(pipe.was_needed()) << "curbo waited on the pipe until the guard set it free";
+    expect_shown(r, dir, name + ": nu este un fisier obisnuit\n");
 }
 
 // A file that is refused costs its pause and nothing else: the good file
@@ -172,7 +180,8 @@ TEST(CurboFaults, BadFilesBeforeAGoodOne)
     ScratchDir dir;
     std::string folder = dir.file("folder.dat");
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    std::string digits_name = gigabyte_of(dir.file("digits.dat"), digits());
+    std::string digits_name = dir.file("digits.dat");
+    gigabyte_file(digits_name, digits());
     std::string good = write_file(dir.file("good.dat"), "1,2\r\n3,4\r\n");
     RunResult r = shot(dir, {dir.file("gone.dat"), folder, "/proc/self/mem", digits_name, good});
     ASSERT_TRUE(r.exited) << describe(r);
@@ -187,7 +196,8 @@ TEST(CurboFaults, BadFilesBeforeAGoodOne)
 namespace
 {
 
-const std::string Usage = "folosire: curbo-shot [--keys \"TASTE\"] [--] OUT.png FISIER...\n";
+const std::string Usage =
+    "folosire: curbo-shot [--keys \"TASTE\"] [--points N|all] [--] OUT.png FISIER...\n";
 
 struct NoShot {
     const char *what;

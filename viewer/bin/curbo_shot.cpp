@@ -71,7 +71,7 @@ static std::string help_text(void)
 {
     static const char indent[] = "                ";
     std::string text =
-        "Folosire: curbo-shot [--keys \"TASTE\"] [--] OUT.png FISIER...\n"
+        "Folosire: curbo-shot [--keys \"TASTE\"] [--points N|all] [--] OUT.png FISIER...\n"
         "Ruleaza curbo pe FISIER... fara fereastra, tasteaza TASTE si scrie ecranul de\n"
         "640 x 480 in OUT.png cand curbo asteapta o tasta si nu mai e niciuna, sau\n"
         "cand se termina. Mesajele si codurile de iesire sunt ale lui curbo; o eroare\n"
@@ -89,7 +89,9 @@ static std::string help_text(void)
         line += k->name;
     }
     text += indent + line + "\n";
-    text += "  --help        arata acest ajutor si iese\n"
+    text += "  --points N    citeste cel mult N puncte din fiecare fisier (fara optiune:\n"
+            "                400); all le citeste pe toate, cat incap in memorie\n"
+            "  --help        arata acest ajutor si iese\n"
             "  --version     arata versiunea si iese\n"
             "  --            incheie optiunile: OUT.png poate incepe si cu -\n"
             "\n"
@@ -99,7 +101,8 @@ static std::string help_text(void)
 
 static void usage(void)
 {
-    fprintf(stderr, "folosire: curbo-shot [--keys \"TASTE\"] [--] OUT.png FISIER...\n");
+    fprintf(stderr,
+            "folosire: curbo-shot [--keys \"TASTE\"] [--points N|all] [--] OUT.png FISIER...\n");
     exit(2);
 }
 
@@ -240,7 +243,7 @@ static void on_starved(void)
 int main(int argc, char **argv)
 {
     open_standard_streams();
-    static const char *const own_options[] = {"--keys", nullptr};
+    static const char *const own_options[] = {"--keys", "--points", nullptr};
     const std::string help = help_text();
     int first = scan_options(argc, argv, "curbo-shot", help.c_str(), own_options);
 
@@ -249,6 +252,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < first; i++)
         if (strcmp(argv[i], "--keys") == 0)
             push_keys(argv[++i]);
+        else if (strcmp(argv[i], "--points") == 0 && points_option(argv[++i]) != 0)
+            usage();
     if (first + 1 >= argc) /* OUT and at least one FILE */
         usage();
     out_path = argv[first];

@@ -71,13 +71,18 @@ class FileRTest : public testing::Test
     }
 };
 
-// The record after a successful read of exactly these points.
+// The record after a successful read of exactly these points: the extremes
+// start from the first point, and stay at the start values without one.
 void expect_points(const Points &want, const std::string &what)
 {
     const grstrc &g = graphs[0];
-    ASSERT_EQ(g.points_nb, (int16_t)want.size()) << what;
+    ASSERT_EQ(g.points_nb, (int32_t)want.size()) << what;
     double xmin = EMPTY_GRAPH_MIN, xmax = EMPTY_GRAPH_MAX, ymin = EMPTY_GRAPH_MIN,
            ymax = EMPTY_GRAPH_MAX;
+    if (!want.empty()) {
+        xmin = xmax = want[0].first;
+        ymin = ymax = want[0].second;
+    }
     for (size_t k = 0; k < want.size(); k++) {
         EXPECT_EQ(g.x[k], want[k].first) << what << ": x of point " << k;
         EXPECT_EQ(g.y[k], want[k].second) << what << ": y of point " << k;
@@ -150,6 +155,13 @@ const Case cases[] = {
     {"inf nan hex read as 0", "inf,nan\r\n0x10,0x1p3\r\n", 0, {{0, 0}, {0, 0}}, SILENT},
     {"beyond double range", "1e999,-1e999\r\n", 0, {{inf, -inf}}, SILENT},
     {"empty file", "", 0, {}, SILENT},
+    // the extremes are the data's, beyond the start values too
+    {"beyond 1e238", "1e300,1\r\n2e300,2\r\n", 0, {{1e300, 1}, {2e300, 2}}, SILENT},
+    {"below -1e238",
+     "-1e300,-5e250\r\n-2e300,-1e260\r\n",
+     0,
+     {{-1e300, -5e250}, {-2e300, -1e260}},
+     SILENT},
     {"24-byte x token", d23 + ",1\r\n", 0, {{1.2345678901234567890123e22, 1}}, SILENT},
     {"25-byte x token", d24 + ",1\r\n", -1, {}, TOO_LONG},
     {"24-byte y token", "1," + d23 + "\r\n", 0, {{1, 1.2345678901234567890123e22}}, SILENT},
@@ -196,6 +208,13 @@ TEST_F(FileRTest, ReadsByTheFileFormat)
     }
 }
 
+// what follows the name when the limit left points unread
+std::string more_line(int n)
+{
+    return ": s-au citit numai primele puncte (" + std::to_string(n) +
+           "); --points all le citeste pe toate\n";
+}
+
 std::string lines(int n, const std::string &tail = "")
 {
     std::string s;
@@ -210,18 +229,21 @@ TEST_F(FileRTest, KeepsAtMost400Points)
         int lines;
         std::string tail;
         int16_t kept;
+        bool more; // a whole point is left unread: one line says so
     } sizes[] = {
-        {399, "", 399},
-        {400, "", 400},
-        {401, "", 400},
-        {400, "5,6", 400},                 // would fail if it were read
-        {400, std::string(100, '9'), 400}, // would be too long
+        {399, "", 399, false},
+        {400, "", 400, false},
+        {401, "", 400, true},
+        {400, "5,6", 400, false},                 // would fail if it were read
+        {400, "5,6\r", 400, true},                // the point after is whole
+        {400, std::string(100, '9'), 400, false}, // would be too long
     };
     for (const auto &s : sizes) {
         std::string what = std::to_string(s.lines) + " lines + \"" + s.tail.substr(0, 8) + "\"";
-        auto [result, err] = read(write(lines(s.lines, s.tail)));
+        std::string name = write(lines(s.lines, s.tail));
+        auto [result, err] = read(name);
         ASSERT_EQ(result, 0) << what;
-        EXPECT_EQ(err, "") << what;
+        EXPECT_EQ(err, s.more ? name + more_line(400) : "") << what;
         ASSERT_EQ(graphs[0].points_nb, s.kept) << what;
         EXPECT_EQ(graphs[0].x[s.kept - 1], s.kept - 1) << what;
         EXPECT_EQ(graphs[0].y[s.kept - 1], -2 * (s.kept - 1)) << what;
@@ -297,6 +319,150 @@ TEST_F(FileRTest, IgnoresADecimalCommaLocale)
     std::setlocale(LC_NUMERIC, saved.c_str());
     ASSERT_EQ(result, 0) << err;
     expect_points({{1.5, -2.25}}, "under de_DE.UTF-8");
+}
+
+} // namespace
+
+namespace
+{
+
+struct GrowCase {
+    const char *what;
+    // the file after the first read: its bytes, and whether a new file
+    std::string (*change)(const std::string &old);
+    bool new_file;
+    bool read_on; // only the new bytes read: the middle point keeps its old value
+};
+
+const int grow_lines = 2000; // far more than the ends compared
+const int middle = 1000;
+const int changed = -7777; // in place of -1000: the same length
+
+std::string line(int k, int y)
+{
+    return std::to_string(k) + "," + std::to_string(y) + "\r\n";
+}
+
+std::string grown_file(int y_middle, int lines_nb)
+{
+    std::string s;
+    for (int k = 0; k < lines_nb; k++)
+        s += line(k, k == middle ? y_middle : -k);
+    return s;
+}
+
+// A file read once, then changed and read as the watch reads it: only a
+// file that grew, with the ends of what was read unchanged, is read on from
+// where the read ended. A byte changed in the middle shows which way it
+// was read: read on, the point there keeps the value read first.
+TEST_F(FileRTest, AFileThatOnlyGrewIsReadOnFromItsEnd)
+{
+    const GrowCase cases[] = {
+        {"appended to", [](const std::string &) { return grown_file(changed, grow_lines + 5); },
+         false, true},
+        {"one line appended",
+         [](const std::string &) { return grown_file(changed, grow_lines) + line(grow_lines, 3); },
+         false, true},
+        {"the first line changed",
+         [](const std::string &) { return "9" + grown_file(changed, grow_lines + 5); }, false,
+         false},
+        {"the last line changed",
+         [](const std::string &) {
+             return grown_file(changed, grow_lines - 1) + line(grow_lines - 1, 5) +
+                    line(grow_lines, 6);
+         },
+         false, false},
+        {"shorter", [](const std::string &) { return grown_file(changed, grow_lines - 5); }, false,
+         false},
+        {"a new file", [](const std::string &) { return grown_file(changed, grow_lines + 5); },
+         true, false},
+    };
+    const int32_t saved = points_limit;
+    points_limit = INT32_MAX;
+    for (const GrowCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string first = grown_file(-middle, grow_lines);
+        const std::string name = write(first);
+        ASSERT_EQ(fileR(0, name.c_str()), 0);
+        const std::string bytes = c.change(first);
+        // in place, as an appending writer does; or a new file renamed over
+        if (c.new_file) {
+            std::ofstream(name + ".new", std::ios::binary) << bytes;
+            ASSERT_EQ(rename((name + ".new").c_str(), name.c_str()), 0);
+        } else {
+            std::fstream(name, std::ios::binary | std::ios::in | std::ios::out)
+                .write(bytes.data(), (std::streamsize)bytes.size());
+            ASSERT_EQ(truncate(name.c_str(), (off_t)bytes.size()), 0);
+        }
+        ASSERT_EQ(fileR_load(0, name.c_str(), false), 0) << fileR_reason();
+        fileR_take();
+        // the plain whole read of the same bytes, into graph 1
+        ASSERT_EQ(fileR(1, name.c_str()), 0);
+        const grstrc &g = graphs[0], &whole = graphs[1];
+        ASSERT_EQ(g.points_nb, whole.points_nb);
+        double ymin = -middle; // of the points read on, and the middle one read first
+        for (int k = 0; k < g.points_nb; k++) {
+            ASSERT_EQ(g.x[k], whole.x[k]) << "x of point " << k;
+            if (k != middle) {
+                ASSERT_EQ(g.y[k], whole.y[k]) << "y of point " << k;
+                ymin = std::min(ymin, whole.y[k]);
+            }
+        }
+        EXPECT_EQ(g.y[middle], c.read_on ? -middle : changed);
+        EXPECT_EQ(g.xmax, whole.xmax);
+        EXPECT_EQ(g.ymin, c.read_on ? ymin : changed);
+    }
+    points_limit = saved;
+}
+
+// Read on, a file that ends inside a line fails as a whole read would and
+// the graph keeps what it had; once the line is whole, it is read on.
+TEST_F(FileRTest, AnAppendCaughtInsideALineKeepsTheGraph)
+{
+    const std::string name = write(lines(3));
+    ASSERT_EQ(fileR(0, name.c_str()), 0);
+    std::ofstream(name, std::ios::binary | std::ios::app) << "3,";
+    EXPECT_EQ(fileR_load(0, name.c_str(), false), -1);
+    EXPECT_STREQ(fileR_reason(), "ultima linie neterminata");
+    EXPECT_EQ(graphs[0].points_nb, 3);
+    std::ofstream(name, std::ios::binary | std::ios::app) << "-6\r\n";
+    ASSERT_EQ(fileR_load(0, name.c_str(), false), 0);
+    fileR_take();
+    expect_points({{0, 0}, {1, -2}, {2, -4}, {3, -6}}, "after the line was ended");
+}
+
+} // namespace
+
+namespace
+{
+
+// A graph's rows hold its points and no more: 16 bytes a point, whichever
+// reader read them, and however they grew while it read.
+TEST_F(FileRTest, TheRowsHoldThePointsAndNoMore)
+{
+    const struct {
+        const char *what;
+        int32_t limit;
+        int lines_nb;
+    } cases[] = {
+        {"the plain reader, grown as it read", 60000, 50000},
+        {"the plain reader, up to its limit", 3000, 5000},
+        {"the threaded reader", INT32_MAX, 150000},
+        {"an empty file", INT32_MAX, 0},
+    };
+    const int32_t saved = points_limit;
+    for (const auto &c : cases) {
+        points_limit = c.limit;
+        auto [result, err] = read(write(lines(c.lines_nb)));
+        ASSERT_EQ(result, 0) << c.what;
+        const int32_t want = std::min(c.limit, (int32_t)c.lines_nb);
+        EXPECT_EQ(graphs[0].points_nb, want) << c.what;
+        EXPECT_EQ(graph_rows(0)->size, want) << c.what << ": room in the rows";
+        if (want > 0) {
+            EXPECT_EQ(graphs[0].y[want - 1], -2 * (want - 1)) << c.what;
+        }
+    }
+    points_limit = saved;
 }
 
 } // namespace

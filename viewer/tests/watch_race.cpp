@@ -1,19 +1,18 @@
 // WATCH against a writer that strikes while FILER reads: linked with open
-// and fclose wrapped, so that a test can change the file right after the
+// and close wrapped, so that a test can change the file right after the
 // reader opened it and right before it closes it, moments no timing can
 // hit. A read the file changed under is never taken: the graph keeps its
 // points until the file reads whole.
 #include "watch_fixture.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <utility>
 
 extern "C" int __real_open(const char *path, int flags, ...);
-extern "C" int __real_fclose(FILE *f);
+extern "C" int __real_close(int fd);
 
 namespace
 {
@@ -24,14 +23,11 @@ int watched_read = -1;
 
 extern "C" int __wrap_open(const char *path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    const int fd = __real_open(path, flags, mode);
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = (flags & O_CREAT) ? (mode_t)va_arg(ap, int) : 0;
+    va_end(ap);
+    int fd = __real_open(path, flags, mode);
     if (fd >= 0 && strcmp(path, "d.dat") == 0 && (on_open || on_close)) {
         watched_read = fd;
         if (on_open)
@@ -40,14 +36,14 @@ extern "C" int __wrap_open(const char *path, int flags, ...)
     return fd;
 }
 
-extern "C" int __wrap_fclose(FILE *f)
+extern "C" int __wrap_close(int fd)
 {
-    if (watched_read >= 0 && fileno(f) == watched_read) {
+    if (fd == watched_read) {
         watched_read = -1;
         if (on_close)
             std::exchange(on_close, nullptr)();
     }
-    return __real_fclose(f);
+    return __real_close(fd);
 }
 
 namespace

@@ -8,6 +8,11 @@
 
 void watch_off(void) {}
 
+int16_t points_option(const char *) /* the echo reads no file */
+{
+    return 0;
+}
+
 int curbo_main(int, char **)
 {
     for (;;) /* until the keys run out: curbo-shot then ends */

@@ -146,7 +146,8 @@ struct ToolErrorCase {
 
 TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
 {
-    const std::string usage = "folosire: curbo-shot [--keys \"TASTE\"] [--] OUT.png FISIER...\n";
+    const std::string usage =
+        "folosire: curbo-shot [--keys \"TASTE\"] [--points N|all] [--] OUT.png FISIER...\n";
     const std::string out = scratch("bad.png").string();
     const auto unknown = [](const std::string &word) {
         return "curbo-shot: nume de tasta necunoscut \"" + word + "\"\n";
@@ -159,6 +160,13 @@ TEST_F(ShotTest, BadCommandLinesAndKeyNamesEndWithTwo)
         {{out}, usage},
         {{"--keys", "Esc", out}, usage},
         {{scratch("bad.dat").string(), "rampa.dat"}, usage},
+        {{"--points", out, "rampa.dat"}, usage},
+        {{"--points", "0", out, "rampa.dat"}, usage},
+        {{"--points", "-5", out, "rampa.dat"}, usage},
+        {{"--points", "12x", out, "rampa.dat"}, usage},
+        {{"--points", "", out, "rampa.dat"}, usage},
+        {{"--points", "All", out, "rampa.dat"}, usage},
+        {{"--points", "2147483648", out, "rampa.dat"}, usage},
         {{"--keys", "x Escape", out, "rampa.dat"}, unknown("Escape")},
         {{"--keys", "esc", out, "rampa.dat"}, unknown("esc")},
         {{"--keys", "ENTER", out, "rampa.dat"}, unknown("ENTER")},

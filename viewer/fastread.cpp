@@ -1,0 +1,296 @@
+/* FASTREAD: FILER's reading of a large file, on several threads, to the
+ * same points, extremes and faults as plain_read.
+ * The bytes are cut into one chunk per thread. Every comma and blank ends
+ * a token whatever the reading so far, and a CR ends a token only in a y
+ * value, so after the first comma or blank of a chunk, then the first CR,
+ * then the next comma or blank, a y token begins for every reading of the
+ * bytes before (begin_at): from there the chunk is read apart from the
+ * others. Three passes, each on all threads and joined in order: where each
+ * part begins, how many tokens each holds (then the rows get room for
+ * exactly the points taken), and the values, each into its place. The
+ * bytes come with pread into a buffer of each thread, so no copy of the
+ * file stays in memory.
+ * LIMITS: FAST_PARTS threads; a chunk without such a place is read on by
+ * the part before it. */
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+
+#include "records.h"
+#include "decimal.h"
+
+#define CHUNK_MIN (1 << 16) /* bytes: less is not worth a thread */
+#define WBUF (1 << 17)
+
+enum walk_end { WALK_END, WALK_STOPPED, WALK_LONG, WALK_ERROR };
+
+/* the bytes one thread reads and what it found in them */
+typedef struct {
+    off_t from, to;
+    bool y; /* from begins a y token */
+    /* counted */
+    int64_t xs, ys;    /* tokens ended, up to a long one */
+    enum walk_end end; /* WALK_LONG: one of 25 bytes stopped the part */
+    bool long_y;
+    int err;
+    /* stored */
+    int64_t x0, y0;  /* indices of its first x and y token */
+    bool xany, yany; /* a value of it was stored */
+    double xmin, xmax, ymin, ymax;
+    off_t last; /* the end of its last stored point */
+} PART;
+
+static char bufs[FAST_PARTS][WBUF + TOKEN_MAX]; /* one per thread */
+static PART parts[FAST_PARTS];
+
+static bool separator(unsigned char c, bool y);
+static bool leading(unsigned char c, bool y);
+static ssize_t read_some(int fd, char *buf, size_t n, off_t at, int *err);
+static off_t begin_at(int fd, off_t from, off_t to, char *buf, int *err);
+template <class F> static void on_threads(int n, F work);
+template <class F>
+static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int *err, F token);
+
+static bool separator(unsigned char c, bool y)
+{
+    return c == ',' || c == ' ' || (y && c == '\r');
+}
+
+/* the white space skipped in front of a token */
+static bool leading(unsigned char c, bool y)
+{
+    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || (!y && c == '\r');
+}
+
+static ssize_t read_some(int fd, char *buf, size_t n, off_t at, int *err)
+{
+    ssize_t got;
+    do
+        got = pread(fd, buf, n, at);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        *err = errno;
+    return got;
+}
+
+/* Where a y token begins for every reading of the bytes before from: after
+ * a comma or blank, a CR, and a comma or blank, in that order; -1 if that
+ * is not within [from, to). */
+static off_t begin_at(int fd, off_t from, off_t to, char *buf, int *err)
+{
+    int seen = 0; /* of the three bytes looked for */
+    for (off_t at = from; at < to;) {
+        ssize_t n = read_some(fd, buf, (size_t)std::min<off_t>(WBUF, to - at), at, err);
+        if (n <= 0)
+            return -1;
+        for (ssize_t i = 0; i < n; i++) {
+            const unsigned char c = (unsigned char)buf[i];
+            if (seen == 1 ? c == '\r' : c == ',' || c == ' ')
+                if (++seen == 3)
+                    return at + i + 1;
+        }
+        at += n;
+    }
+    return -1;
+}
+
+/* work(k) for k from 0 to n - 1: the first here, each other on a thread of
+ * its own; what cannot get a thread runs here too */
+template <class F> static void on_threads(int n, F work)
+{
+    std::thread threads[FAST_PARTS];
+    int started = 1;
+    try {
+        for (; started < n; started++)
+            threads[started] = std::thread(work, started);
+    } catch (const std::exception &) {
+    }
+    if (n > 0)
+        work(0);
+    for (int k = started; k < n; k++)
+        work(k);
+    for (int k = 1; k < started; k++)
+        threads[k].join();
+}
+
+/* The tokens of [from, to), the first a y token if *y: token(text, len, y,
+ * end) for each, without its separator, end the offset after it; a false
+ * from it stops the walk. *y is left as the next token's. */
+template <class F>
+static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int *err, F token)
+{
+    off_t base = from; /* the offset of buf[0] */
+    size_t len = 0, i = 0;
+    bool eof = false;
+    for (;;) {
+        while (i < len && leading((unsigned char)buf[i], *y))
+            i++;
+        const size_t lim = std::min(len, i + TOKEN_MAX);
+        size_t j = i;
+        while (j < lim && !separator((unsigned char)buf[j], *y))
+            j++;
+        if (j < lim) {
+            if (!token(buf + i, j - i, *y, base + (off_t)j + 1))
+                return WALK_STOPPED;
+            *y = !*y;
+            i = j + 1;
+            continue;
+        }
+        if (j == i + TOKEN_MAX && j < len)
+            return WALK_LONG;
+        if (eof)
+            return WALK_END;
+        /* the token goes on beyond the bytes in hand */
+        memmove(buf, buf + i, len - i);
+        base += (off_t)i;
+        len -= i;
+        i = 0;
+        const off_t want = std::min<off_t>(WBUF, to - (base + (off_t)len));
+        if (want <= 0) {
+            eof = true;
+            continue;
+        }
+        ssize_t n = read_some(fd, buf + len, (size_t)want, base + (off_t)len, err);
+        if (n < 0)
+            return WALK_ERROR;
+        if (n == 0)
+            eof = true; /* the file got shorter */
+        len += (size_t)n;
+    }
+}
+
+int16_t fast_parts(off_t bytes)
+{
+    return (int16_t)std::clamp<off_t>(
+        std::min<off_t>(bytes / CHUNK_MIN, std::thread::hardware_concurrency()), 1, FAST_PARTS);
+}
+
+enum read_end fast_read(int fd, off_t size, int16_t chunks, POINTS *rows, SCAN *scan)
+{
+    const off_t from = scan->end, bytes = size - from;
+
+    /* where each chunk's part begins */
+    off_t begin[FAST_PARTS];
+    int errs[FAST_PARTS] = {0};
+    begin[0] = from;
+    on_threads(chunks - 1, [&](int k) {
+        const off_t c = from + bytes / chunks * (k + 1);
+        const off_t next = k + 2 < chunks ? from + bytes / chunks * (k + 2) : size;
+        begin[k + 1] = begin_at(fd, c, next, bufs[k + 1], &errs[k + 1]);
+    });
+    int nparts = 0;
+    for (int k = 0; k < chunks; k++) {
+        if (errs[k] != 0) {
+            scan->err = errs[k];
+            return READ_ERROR;
+        }
+        if (begin[k] < 0)
+            continue;
+        if (nparts > 0)
+            parts[nparts - 1].to = begin[k];
+        parts[nparts] = {};
+        parts[nparts].from = begin[k];
+        parts[nparts].y = k > 0;
+        parts[nparts].to = size;
+        nparts++;
+    }
+
+    /* how many tokens each part holds */
+    on_threads(nparts, [&](int k) {
+        PART *p = &parts[k];
+        bool y = p->y;
+        p->end = walk(fd, p->from, p->to, &y, bufs[k], &p->err,
+                      [p](const char *, size_t, bool is_y, off_t) {
+                          (is_y ? p->ys : p->xs)++;
+                          return true;
+                      });
+        p->long_y = y;
+    });
+    const int64_t room = (int64_t)points_limit - scan->nb;
+    int64_t xs = 0, ys = 0, taken = -1; /* -1: up to the end of the file */
+    for (int k = 0; k < nparts && taken < 0; k++) {
+        PART *p = &parts[k];
+        if (p->end == WALK_ERROR) {
+            scan->err = p->err;
+            return READ_ERROR;
+        }
+        p->x0 = xs;
+        p->y0 = ys;
+        xs += p->xs;
+        ys += p->ys;
+        if (p->end == WALK_LONG) {
+            taken = p->long_y ? ys : xs; /* the point of the long token */
+            if (taken < room)
+                return READ_LONG;
+            nparts = k + 1; /* nothing after it is read */
+        }
+    }
+    if (taken < 0) {
+        taken = ys;
+        if (taken < room && xs > ys)
+            return READ_UNFINISHED;
+    }
+    scan->more = taken > room;
+    const int32_t n = (int32_t)std::min(taken, room);
+    if (n == 0)
+        return READ_OK;
+    if (rows->size < scan->nb + n && rows_resize(rows, scan->nb + n) != 0)
+        return READ_MEMORY;
+
+    /* the values, each into its place */
+    double *const xv = rows->x + scan->nb, *const yv = rows->y + scan->nb;
+    on_threads(nparts, [&](int k) {
+        PART *p = &parts[k];
+        if (p->x0 >= n && p->y0 >= n)
+            return;
+        int64_t xi = p->x0, yi = p->y0;
+        bool y = p->y;
+        walk(fd, p->from, p->to, &y, bufs[k], &p->err,
+             [&, p](const char *text, size_t len, bool is_y, off_t end) {
+                 const double v = decimal_prefix(std::string_view(text, len));
+                 if (!is_y) {
+                     if (xi >= n)
+                         return false;
+                     xv[xi++] = v;
+                     p->xmin = p->xany && p->xmin <= v ? p->xmin : v;
+                     p->xmax = p->xany && p->xmax >= v ? p->xmax : v;
+                     p->xany = true;
+                     return true;
+                 }
+                 if (yi >= n)
+                     return false;
+                 yv[yi++] = v;
+                 p->ymin = p->yany && p->ymin <= v ? p->ymin : v;
+                 p->ymax = p->yany && p->ymax >= v ? p->ymax : v;
+                 p->yany = true;
+                 p->last = end;
+                 return true;
+             });
+    });
+    /* the extremes in file order, as the plain reader keeps them */
+    bool have_x = scan->nb > 0, have_y = have_x;
+    for (int k = 0; k < nparts; k++) {
+        const PART *p = &parts[k];
+        if (p->err != 0) {
+            scan->err = p->err;
+            return READ_ERROR;
+        }
+        if (p->xany) {
+            scan->xmin = have_x && scan->xmin <= p->xmin ? scan->xmin : p->xmin;
+            scan->xmax = have_x && scan->xmax >= p->xmax ? scan->xmax : p->xmax;
+            have_x = true;
+        }
+        if (p->yany) {
+            scan->ymin = have_y && scan->ymin <= p->ymin ? scan->ymin : p->ymin;
+            scan->ymax = have_y && scan->ymax >= p->ymax ? scan->ymax : p->ymax;
+            have_y = true;
+            scan->end = p->last;
+        }
+    }
+    scan->nb += n;
+    return READ_OK;
+}
