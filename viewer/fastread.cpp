@@ -20,8 +20,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "records.h"
 #include "decimal.h"
+#include "records.h"
 
 #define CHUNK_MIN (1 << 16) /* bytes: less is not worth a thread */
 #define WBUF (1 << 17)
