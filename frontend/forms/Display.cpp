@@ -129,7 +129,8 @@ bool CheckDisplay()
             Said = Problem;
     }
     if (Said.empty())
-        Said = Missing.empty() ? "nu este numita nicio platforma grafica (QT_QPA_PLATFORM)" : Missing;
+        Said =
+            Missing.empty() ? "nu este numita nicio platforma grafica (QT_QPA_PLATFORM)" : Missing;
     std::fprintf(stderr, "Graph: %s%s\n", Said.c_str(), Advice);
     return false;
 }

@@ -7,8 +7,8 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -150,8 +150,8 @@ void TForm::keyPressEvent(QKeyEvent *Event)
     const QKeySequence Pressed(Event->keyCombination());
     const auto Buttons = Owner->findChildren<QAbstractButton *>();
     for (QAbstractButton *Button : Buttons)
-        if (!Button->shortcut().isEmpty() && Button->shortcut() == Pressed &&
-            Button->isVisible() && Button->isEnabled()) {
+        if (!Button->shortcut().isEmpty() && Button->shortcut() == Pressed && Button->isVisible() &&
+            Button->isEnabled()) {
             Button->setFocus(Qt::ShortcutFocusReason);
             Button->click();
             return;
