@@ -39,6 +39,8 @@ int main(int argc, char *argv[])
     TApplication App(argc, argv);
     try {
         Application->Title = "Velmora";
+        // X names the windows by the program (Graph, the entry's StartupWMClass)
+        Application->SetDesktopEntry("velmora-graph");
         TCanvas Icon;
         DrawProgramIcon(Icon);
         Application->SetIcon(Icon);

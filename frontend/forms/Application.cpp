@@ -57,6 +57,11 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
+void TApplication::SetDesktopEntry(const QString &Name)
+{
+    QGuiApplication::setDesktopFileName(Name);
+}
+
 void TApplication::SetIcon(const TCanvas &Picture)
 {
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(Picture.Image())));

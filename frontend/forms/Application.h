@@ -40,6 +40,9 @@ class TApplication
             };
         Forms.emplace_back(Reference);
     }
+    // The desktop entry that launches the program, without ".desktop": the
+    // Wayland app id of its windows, by which shells match them to it.
+    void SetDesktopEntry(const QString &Name);
     // The icon of the application and its windows, as drawn on Picture.
     void SetIcon(const TCanvas &Picture);
     void Run();

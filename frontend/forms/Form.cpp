@@ -5,8 +5,10 @@
 
 #include "Modal.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -52,6 +54,16 @@ void TForm::Show()
         // Shown while another window has the keyboard, it leaves it there.
         QWidget *Active = ActiveWindow();
         setAttribute(Qt::WA_ShowWithoutActivating, Active && Active != this);
+        if (Active && Active != this && (windowFlags() & Qt::WindowStaysOnTopHint)) {
+            Owner = Active;
+            // Wayland has no stay-on-top layer for ordinary windows: every
+            // compositor keeps a transient child above its parent, and a
+            // tiling one lets it float.
+            if (!isVisible()) {
+                create();
+                windowHandle()->setTransientParent(Active->windowHandle());
+            }
+        }
         show();
         KeepOnScreen();
         // once more when it is first on the screen, with its frame known
@@ -123,6 +135,29 @@ bool TForm::eventFilter(QObject *Watched, QEvent *Event)
         KeepOnScreen();
     }
     return QWidget::eventFilter(Watched, Event);
+}
+
+// A compositor may give the keyboard to a window kept above its parent, or
+// give it back to the child when the parent is clicked: the keys the form
+// does not take itself, the parent's accelerators among them, work in the
+// parent as if it had the keyboard.
+void TForm::keyPressEvent(QKeyEvent *Event)
+{
+    if (!Owner || !Owner->isVisible() || !Owner->isEnabled()) {
+        QWidget::keyPressEvent(Event);
+        return;
+    }
+    const QKeySequence Pressed(Event->keyCombination());
+    const auto Buttons = Owner->findChildren<QAbstractButton *>();
+    for (QAbstractButton *Button : Buttons)
+        if (!Button->shortcut().isEmpty() && Button->shortcut() == Pressed && Button->isVisible() &&
+            Button->isEnabled()) {
+            Button->setFocus(Qt::ShortcutFocusReason);
+            Button->click();
+            return;
+        }
+    QWidget *Target = Owner->focusWidget();
+    QCoreApplication::sendEvent(Target ? Target : Owner.data(), Event);
 }
 
 void TForm::closeEvent(QCloseEvent *Event)

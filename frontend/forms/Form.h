@@ -5,6 +5,7 @@
 
 #include "Controls.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
@@ -46,9 +47,12 @@ class TForm : public QWidget
     void moveEvent(QMoveEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
 
   private:
     void ApplySizeLimits();
     void KeepOnScreen();
     bool Maximized = false;
+    // the window a stay-on-top form was shown over, which keeps the keyboard
+    QPointer<QWidget> Owner;
 };

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the real Graph on a virtual X server of its own (tests/xvfb-exec), bare
 # or under a window manager, and drives it with xdotool as a user would:
-# - the main window fills the screen without a frame and has the keyboard;
+# - the main window fills the screen without a frame and has the keyboard,
+#   its window class the one its desktop entry ($DESKTOP_ENTRY) names;
 # - after a message box and after the open dialog the keyboard is back in the
 #   main window, and an Alt shortcut works at once;
 # - the viewer comes without taking the keyboard, at its place where it fits
@@ -16,6 +17,8 @@
 # - the result on the plot followed: rewritten elsewhere so that it no
 #   longer reads, a line on stderr and the curve kept, and read again once
 #   whole; spoilt by the run, the box of a load;
+# - a second input chosen while the viewer is open replaces its text, and
+#   the keys act on the main window at once;
 # - closing the viewer through the window manager forgets the input;
 # - "I&esire" ends the program with status 0, and leaves no settings behind.
 # Usage: graph_xvfb.sh GRAPH SHOT_CHECK WM_PROBE STUB_SIMULATOR WORK_FOLDER
@@ -32,6 +35,7 @@ printf '0,0\r\n10,1\r\n20,0\r\n30,1\r\n40,0\r\n' > curve.dat
 printf '1,-2.5e-300\r\n2,-1.5e-300\r\n' > tiny.dat
 printf '1,2\r\nx,y\r\n' > bad.dat
 printf 'durata=1\r\n' > input.dat
+printf 'durata=2\r\n' > second.dat
 cp "$STUB" Ruvo.exe
 
 mkdir home # Graph keeps no settings: none may come here (a cache may)
@@ -119,6 +123,11 @@ eval "$(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ { print "MX=" $NF }
     fail "main window at $MX,$MY, ${MW}x$MH, not over the whole ${W}x$H screen"
 expect_focus "$MAIN" "the main window"
 
+STEP="the window class that the desktop entry names"
+class=$(sed -n 's/^StartupWMClass=//p' "$DESKTOP_ENTRY")
+xprop -id "$MAIN" WM_CLASS | grep -q "= \"Graph\", \"$class\"\$" ||
+    fail "$(xprop -id "$MAIN" WM_CLASS), not the class \"$class\" of $DESKTOP_ENTRY"
+
 STEP="Alt+S with no input: the box takes the keyboard and gives it back"
 xdotool key alt+s
 BOX=$(wait_for_window '^Eroare$')
@@ -146,6 +155,7 @@ eval "$(xwininfo -id "$VIEWER" | awk '/Absolute upper-left X/ { print "FX=" $NF 
 # with the frame a window manager puts around it: left, right, top, bottom
 set -- $(xprop -id "$VIEWER" _NET_FRAME_EXTENTS | tr -dc '0-9 ') 0 0 0 0
 FX=$((FX - $1)) FY=$((FY - $3)) FW=$((FW + $1 + $2)) FH=$((FH + $3 + $4))
+echo "viewer's frame at $FX,$FY, ${FW}x$FH"
 [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le "$W" ] && [ $((FY + FH)) -le "$H" ] ||
     fail "viewer's frame at $FX,$FY, ${FW}x$FH, not wholly on the ${W}x$H screen"
 if [ "$W" -ge 1000 ] && [ -z "$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep 'window id')" ]; then
@@ -156,6 +166,25 @@ STEP="the viewer stays on top of the clicked main window"
 xdotool mousemove 300 300 click 1 # into the plot: no curve yet, so nothing happens
 expect_focus "$MAIN" "the main window after a click"
 sleep 0.3
+expect_above "$VIEWER" "$MAIN" viewer "main window"
+
+STEP="a second input while the viewer is open, the keys on the main window"
+xdotool key alt+i
+DIALOG=$(wait_for_window '^Incarca Fisierul$')
+expect_focus "$DIALOG" "the open dialog"
+sleep 0.3
+xdotool type --delay 5 "$WORK/second.dat"
+xdotool key Return
+[ "$(wait_for_window '^second.dat$')" = "$VIEWER" ] || fail "the second input in another window"
+# The keyboard is with the main window, or with the viewer, which passes on
+# the keys it does not take (a window manager may hand it the keyboard when
+# the dialog above it closes); an Alt shortcut at once shows which.
+n=0
+until FOCUS=$(xdotool getwindowfocus 2> /dev/null) && { [ "$FOCUS" = "$MAIN" ] || [ "$FOCUS" = "$VIEWER" ]; }; do
+    n=$((n + 1))
+    [ $n -le 100 ] || fail "keyboard focus in $FOCUS, neither in the main window nor in the viewer"
+    sleep 0.1
+done
 expect_above "$VIEWER" "$MAIN" viewer "main window"
 
 STEP="the open dialog and an error box above the viewer"
@@ -174,6 +203,12 @@ wait_until_gone '^Eroare$'
 expect_focus "$MAIN" "the main window after the box"
 # out of the way of the points and the readout that the screenshots check
 xdotool windowmove "$VIEWER" $((W - 50)) $((H - 50))
+sleep 0.3
+# what a window manager keeps of it on the screen, its red icon there too
+eval "$(xwininfo -id "$VIEWER" | awk '/Absolute upper-left X/ { print "EX=" $NF }
+    /Absolute upper-left Y/ { print "EY=" $NF }')"
+set -- $(xprop -id "$VIEWER" _NET_FRAME_EXTENTS | tr -dc '0-9 ') 0 0 0 0
+EXCEPT="--except $((EX - $1)) $((EY - $3)) $FW $FH"
 
 STEP="loaded curve"
 # Clicked, the button keeps the focus, and X and Z work after the dialog.
@@ -186,7 +221,7 @@ wait_until_gone '^Incarca Fisierul$'
 expect_focus "$MAIN" "the main window after the dialog"
 sleep 0.5
 import -window root shot.png
-"$CHECK" shot.png "$W" "$H"
+"$CHECK" $EXCEPT shot.png "$W" "$H"
 
 STEP="cross-hair"
 # A click near the second point (10, 1), a quarter across the top, then X.
@@ -195,7 +230,7 @@ sleep 0.3
 xdotool key x
 sleep 0.5
 import -window root cursor.png
-"$CHECK" cursor.png "$W" "$H" 2
+"$CHECK" $EXCEPT cursor.png "$W" "$H" 2
 
 STEP="the result rewritten elsewhere"
 # One that no longer reads keeps the curve and the cross-hair, with a line
@@ -211,7 +246,7 @@ done
 printf '0,0\r\n10,1\r\n20,0\r\n30,1\r\n40,0\r\n' > curve.dat
 sleep 1
 import -window root followed.png
-"$CHECK" followed.png "$W" "$H" 2
+"$CHECK" $EXCEPT followed.png "$W" "$H" 2
 
 STEP="readout of a three-digit exponent"
 xdotool key alt+d
@@ -265,7 +300,7 @@ wait_until_gone '^Incarca Fisierul$'
 
 STEP="closing the viewer through the window manager"
 "$PROBE" close "$VIEWER"
-wait_until_gone '^input.dat$'
+wait_until_gone '^second.dat$'
 rm -f ruvo-args.txt
 xdotool mousemove 300 300 click 1
 expect_focus "$MAIN" "the main window"

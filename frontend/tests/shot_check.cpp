@@ -1,8 +1,8 @@
 // Checks a screenshot of Graph after loading the zigzag curve of
 // graph_xvfb.sh on a screen of the given size: the black frame where the
 // layout puts it, red at each point that starts a line and along each line,
-// and no red outside the frame; with a point index, also the green dashed
-// cross-hair on that point.
+// and no red outside the frame (but in the rectangle after --except); with a
+// point index, also the green dashed cross-hair on that point.
 //   shot_check --readout shot.png
 // checks that the text of the y readout ends inside its label, clear of the
 // label's right edge, where a cut text would reach.
@@ -10,6 +10,7 @@
 // checks that the plot was repainted in the rectangle that a window covered:
 // there the picture after is the picture before, to the pixel.
 #include <QImage>
+#include <QRect>
 
 #include <cstring>
 
@@ -91,9 +92,18 @@ int main(int argc, char **argv)
         return CheckRepainted(Before, After, std::atoi(argv[4]), std::atoi(argv[5]),
                               std::atoi(argv[6]), std::atoi(argv[7]));
     }
+    // a window the window manager keeps partly on the screen, its icon red
+    QRect Except;
+    if (argc >= 6 && std::strcmp(argv[1], "--except") == 0) {
+        Except =
+            QRect(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+        argc -= 5;
+        argv += 5;
+    }
     if (argc != 4 && argc != 5) {
         std::fprintf(stderr,
-                     "usage: shot_check shot.png width height [cursor_point]\n"
+                     "usage: shot_check [--except x y width height] shot.png width height "
+                     "[cursor_point]\n"
                      "       shot_check --readout shot.png\n"
                      "       shot_check --repainted before.png after.png x y width height\n");
         return 2;
@@ -149,13 +159,16 @@ int main(int argc, char **argv)
         Expect(!IsGreen(Shot.pixel(PX[K], Foot - 20)), "no gap after the first dash", PX[K],
                Foot - 20, Shot.pixel(PX[K], Foot - 20));
     }
-    int Outside = 0;
+    int Outside = 0, FirstX = 0, FirstY = 0;
     for (int Y = 0; Y < H; ++Y)
         for (int X = 0; X < W; ++X)
-            if (IsRed(Shot.pixel(X, Y)) && (X < Left || X > Right + 1 || Y < Top || Y > Bottom + 1))
-                ++Outside;
+            if (IsRed(Shot.pixel(X, Y)) &&
+                (X < Left || X > Right + 1 || Y < Top || Y > Bottom + 1) && !Except.contains(X, Y))
+                if (Outside++ == 0)
+                    FirstX = X, FirstY = Y;
     if (Outside) {
-        std::printf("%d red pixels outside the frame\n", Outside);
+        std::printf("%d red pixels outside the frame, the first at (%d, %d)\n", Outside, FirstX,
+                    FirstY);
         ++Failures;
     }
     if (!Failures)

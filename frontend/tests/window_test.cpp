@@ -144,3 +144,26 @@ TEST_F(GraphTest, RealErrorBoxIsModalAndClosesWithOk)
     ErrorBox("Memorie insuficienta.", Form1);
     EXPECT_EQ(Seen, "Eroare|Memorie insuficienta.");
 }
+
+// A compositor may give the keyboard to the viewer: the keys it does not
+// take act on the main window, an accelerator as a press of its button.
+TEST_F(GraphTest, KeysTheViewerDoesNotTakeActOnTheMainWindow)
+{
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Form1->Button3->setFocus();
+    Form2->Show();
+    Form2->Activate(); // as the compositor does
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
+    std::vector<uint16_t> KeysDown;
+    Form1->Button3->OnKeyDown = [&](TObject *, uint16_t &Key, TShiftState) {
+        KeysDown.push_back(Key);
+    };
+    QTest::keyClick(Form2, Qt::Key_X);
+    EXPECT_EQ(KeysDown, std::vector<uint16_t>{'X'}) << "X did not reach the focused button";
+    TBoxRecorder Recorder;
+    QTest::keyClick(Form2, Qt::Key_S, Qt::AltModifier); // "&Start Simulare" with no input
+    QTRY_COMPARE(Recorder.Boxes.size(), size_t(1));     // Alt+S in the viewer pressed "Start"
+    EXPECT_EQ(Recorder.Boxes[0].Text, "Nu ati specificat fisierul de simulat.");
+}
