@@ -213,7 +213,8 @@ void TPolyline::Trace(int Width, int Height)
         }
         for (int64_t J = JFirst; J <= JLast; ++J) {
             const int64_t KLow = J == 0 ? S.First : std::max(S.First, S.FirstStepAt(J));
-            const int64_t KHigh = J == S.Minor ? S.Last : std::min(S.Last, S.FirstStepAt(J + 1) - 1);
+            const int64_t KHigh =
+                J == S.Minor ? S.Last : std::min(S.Last, S.FirstStepAt(J + 1) - 1);
             if (KLow > KHigh)
                 continue;
             const int64_t A = S.Start + KLow * S.StepMajor, B = S.Start + KHigh * S.StepMajor;

@@ -230,8 +230,7 @@ const PolylineCase PolylineCases[] = {
     {"XRunsBack", 1001, 37, [](int W, int H) { return BackAndForth(W, H, 300000); }},
     {"FarOutside", 300, 200, [](int, int) { return Scattered(20000, INT_MIN, INT_MAX); }},
     {"InAndFarOut", 300, 200, [](int W, int H) { return InAndFarOut(W, H, 20000); }},
-    {"ColumnsEdgesAndRepeats", 97, 61,
-     [](int W, int H) { return ColumnsEdgesAndRepeats(W, H); }},
+    {"ColumnsEdgesAndRepeats", 97, 61, [](int W, int H) { return ColumnsEdgesAndRepeats(W, H); }},
 };
 
 class PolylineTest : public testing::TestWithParam<PolylineCase>
@@ -266,10 +265,9 @@ class PolylineTest : public testing::TestWithParam<PolylineCase>
             for (int X = 0; X < Want.width(); ++X)
                 if (Got.pixel(X, Y) != Want.pixel(X, Y) && Differ++ == 0)
                     First = {X, Y};
-        EXPECT_EQ(Differ, 0) << What << ": " << Differ << " pixels differ, the first ("
-                             << First.x() << ", " << First.y() << ") is " << std::hex
-                             << Got.pixel(First) << " where every segment gives "
-                             << Want.pixel(First);
+        EXPECT_EQ(Differ, 0) << What << ": " << Differ << " pixels differ, the first (" << First.x()
+                             << ", " << First.y() << ") is " << std::hex << Got.pixel(First)
+                             << " where every segment gives " << Want.pixel(First);
     }
 };
 
