@@ -11,13 +11,20 @@
 #include "forms/Spawn.h"
 #include "messages.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 TForm1 *Form1 = nullptr;
 TCurveData Curve;
@@ -38,6 +45,7 @@ static constexpr int64_t MaxInputLineLength = 64 << 10; // as far above any line
 static const char TextCannotOpen[] = "Fisierul specificat nu poate fi deschis.";
 static const char TextReadError[] = "Eroare la citirea din fisier.";
 static const char TextContentError[] = "Fisierul contine erori.";
+static const char TextOutOfMemory[] = "Fisierul are prea multe puncte pentru memoria libera.";
 
 // ---- results reader --------------------------------------------------------
 
@@ -48,75 +56,256 @@ static bool IsDataCharacter(unsigned char C)
 
 namespace
 {
-// The points of one read, kept apart until the whole file has passed.
-struct TPointList {
-    double X[MaxPoints];
-    double Y[MaxPoints];
-    int Count = 0;
-
-    // False for a line the record cannot hold as it stands: no comma, a number
-    // text too long for its buffer, or one line more than the capacity.
-    bool AddLine(std::string_view Line)
+// Values of one column, taken from the C library's heap as they come. A
+// large block grows in place (the library moves it by remapping its pages,
+// without a copy), and pages not yet written take no memory: a column of N
+// values never needs room for more than them.
+template <class T> class TColumn
+{
+  public:
+    TColumn() = default;
+    TColumn(const TColumn &) = delete;
+    TColumn &operator=(const TColumn &) = delete;
+    ~TColumn()
     {
-        size_t Comma = Line.find(',');
-        if (Comma == std::string_view::npos || Comma > NumberCapacity ||
-            Line.size() - Comma - 1 > NumberCapacity || Count == MaxPoints)
+        std::free(Data);
+    }
+    bool Push(T Value)
+    {
+        if (Size == Capacity && !Reserve(Capacity < 4096 ? 4096 : Capacity * 2))
             return false;
-        X[Count] = decimal_prefix(Line.substr(0, Comma));
-        Y[Count] = decimal_prefix(Line.substr(Comma + 1));
-        ++Count;
+        Data[Size++] = Value;
         return true;
     }
+    bool Reserve(size_t Wanted)
+    {
+        if (Wanted <= Capacity)
+            return true;
+        T *Grown = static_cast<T *>(std::realloc(Data, Wanted * sizeof(T)));
+        if (!Grown)
+            return false;
+        Data = Grown;
+        Capacity = Wanted;
+        return true;
+    }
+    // Appends Other's values and frees Other's block.
+    bool Append(TColumn &Other)
+    {
+        if (!Reserve(Size + Other.Size))
+            return false;
+        if (Other.Size > 0)
+            std::memcpy(Data + Size, Other.Data, Other.Size * sizeof(T));
+        Size += Other.Size;
+        Other.Release();
+        return true;
+    }
+    // Hands the block over: the caller frees it.
+    T *Release()
+    {
+        T *Block = Data;
+        Data = nullptr;
+        Size = Capacity = 0;
+        return Block;
+    }
+    size_t Count() const
+    {
+        return Size;
+    }
+
+  private:
+    T *Data = nullptr;
+    size_t Size = 0, Capacity = 0;
+};
+
+// The lines of the file that start in [Begin, End) (End -1: up to the end
+// of the file), read on their own. How the piece ends: at End, at the end
+// of the file, at a Ctrl-Z (Ended: nothing after it counts), or at the
+// first fault, whose box text is Failure.
+struct TPiece {
+    int64_t Begin = 0, End = -1;
+    TColumn<double> X, Y;
+    const char *Failure = nullptr;
+    bool Ended = false;
 };
 } // namespace
 
-// Reads the whole file into Points; returns the text of the error box, or
-// null when the data ended well.
-static const char *ReadLines(int Fd, TPointList &Points)
+// The reader's rules for one line ended by a line feed; null, or the text
+// of the box.
+static const char *AddLine(TPiece &Piece, std::string_view Line)
 {
+    // the record holds number texts of up to 255 characters
+    size_t Comma = Line.find(',');
+    if (Comma == std::string_view::npos || Comma > NumberCapacity ||
+        Line.size() - Comma - 1 > NumberCapacity)
+        return TextContentError;
+    if (!Piece.X.Push(decimal_prefix(Line.substr(0, Comma))) ||
+        !Piece.Y.Push(decimal_prefix(Line.substr(Comma + 1))))
+        return TextOutOfMemory;
+    return nullptr;
+}
+
+// Reads one piece by the reader's rules. A piece that does not start the
+// file skips the rest of the line that began before it. It gives up early,
+// its points unused, once a piece before it has ended the data (Stop), or
+// when the line it skips is one whose reading ends the data.
+static void ReadPiece(int Fd, TPiece &Piece, int Index, const std::atomic<int> &Stop)
+{
+    if (Piece.End >= 0 && Piece.Begin >= Piece.End)
+        return; // more pieces than bytes
     char Line[LineCapacity];
     int Length = 0;
     unsigned char Buffer[1 << 16];
+    int64_t Offset = Piece.Begin > 0 ? Piece.Begin - 1 : 0;
+    bool Skipping = Piece.Begin > 0;
+    int Skipped = 0;
     for (;;) {
-        int Got = FileRead(Fd, Buffer, sizeof Buffer);
-        if (Got < 0)
-            return TextReadError;
+        if (Stop.load(std::memory_order_relaxed) < Index)
+            return;
+        int Got = FileReadAt(Fd, Buffer, sizeof Buffer, Offset);
+        if (Got < 0) {
+            Piece.Failure = TextReadError;
+            return;
+        }
         if (Got == 0)
-            return nullptr; // an unterminated last line is dropped
+            return; // an unterminated last line is dropped
         for (int K = 0; K < Got; ++K) {
             unsigned char C = Buffer[K];
-            if (C == 26) // Ctrl-Z ends the data; the line it cuts is dropped
-                return nullptr;
+            if (Skipping) {
+                if (C == '\n') {
+                    Skipping = false;
+                    if (Piece.End >= 0 && Offset + K + 1 >= Piece.End)
+                        return; // the piece lies within one line
+                } else if (C != '\r' &&
+                           (C == 26 || !IsDataCharacter(C) || ++Skipped > LineCapacity)) {
+                    return; // the data ends in that line, or the line is refused
+                }
+                continue;
+            }
+            if (C == 26) { // Ctrl-Z ends the data; the line it cuts is dropped
+                Piece.Ended = true;
+                return;
+            }
             if (C == '\r')
                 continue;
             if (C == '\n') {
-                if (Length > 0 && !Points.AddLine(std::string_view(Line, Length)))
-                    return TextContentError;
+                if (Length > 0)
+                    if ((Piece.Failure = AddLine(Piece, std::string_view(Line, Length))))
+                        return;
                 Length = 0;
+                if (Piece.End >= 0 && Offset + K + 1 >= Piece.End)
+                    return; // the next line is the next piece's
             } else if (IsDataCharacter(C) && Length < LineCapacity) {
                 Line[Length++] = static_cast<char>(C);
             } else {
-                return TextContentError;
+                Piece.Failure = TextContentError;
+                return;
             }
         }
+        Offset += Got;
     }
 }
 
-const char *TCurveData::LoadPoints(const char *Name)
+static constexpr int MaxPieces = 8;            // more threads give little more
+static constexpr int64_t PieceBytes = 4 << 20; // a smaller piece is not worth a thread
+
+// Reads the pieces on up to MaxPieces threads, or here when no thread can
+// be had; a piece that ends the data or fails stops the pieces after it.
+static void ReadPieces(int Fd, std::vector<TPiece> &Pieces)
+{
+    const int Count = static_cast<int>(Pieces.size());
+    std::atomic<int> Next{0}, Stop{Count};
+    auto Work = [&] {
+        for (int I; (I = Next.fetch_add(1)) < Count;) {
+            ReadPiece(Fd, Pieces[I], I, Stop);
+            if (Pieces[I].Failure || Pieces[I].Ended) {
+                int Seen = Stop.load();
+                while (I < Seen && !Stop.compare_exchange_weak(Seen, I)) {
+                }
+            }
+        }
+    };
+    std::vector<std::thread> Threads;
+    for (int T = 1; T < std::min(Count, MaxPieces); ++T) {
+        try {
+            Threads.emplace_back(Work);
+        } catch (const std::system_error &) {
+            break; // the threads made share the pieces
+        }
+    }
+    Work();
+    for (std::thread &Thread : Threads)
+        Thread.join();
+}
+
+const char *TCurveData::LoadPoints(const char *Name, int Pieces)
 {
     int Error;
     int Fd = FileOpenRead(Name, NoSizeLimit, Error);
     if (Fd < 0)
         return TextCannotOpen;
-    TPointList Points;
-    const char *Failure = ReadLines(Fd, Points);
+    const int64_t Size = std::max<int64_t>(FileSize(Fd), 0);
+    if (Pieces <= 0) {
+        const int64_t Worth = Size / PieceBytes;
+        Pieces = static_cast<int>(std::clamp<int64_t>(
+            Worth, 1, std::min<int64_t>(MaxPieces, std::thread::hardware_concurrency())));
+    }
+    // Equal parts of the size; the last reads on to wherever the file ends.
+    std::vector<TPiece> Parts(Pieces);
+    for (int I = 0; I < Pieces; ++I) {
+        Parts[I].Begin = Size * I / Pieces;
+        Parts[I].End = I + 1 < Pieces ? Size * (I + 1) / Pieces : -1;
+    }
+    ReadPieces(Fd, Parts);
     FileClose(Fd);
-    if (Failure)
-        return Failure;
-    std::memcpy(X, Points.X, sizeof X);
-    std::memcpy(Y, Points.Y, sizeof Y);
-    Count = Points.Count;
+    // The pieces in file order, up to the first that failed or ended the data.
+    TPiece &All = Parts[0];
+    for (int I = 0; I < Pieces; ++I) {
+        if (I > 0) {
+            if (!All.X.Append(Parts[I].X) || !All.Y.Append(Parts[I].Y)) {
+                All.Failure = TextOutOfMemory;
+                break;
+            }
+            All.Failure = Parts[I].Failure;
+        }
+        if (All.Failure || Parts[I].Ended)
+            break;
+    }
+    if (All.Failure)
+        return All.Failure;
+    const size_t N = All.X.Count();
+    if (N > size_t(INT32_MAX))
+        return TextOutOfMemory;
+    TColumn<int32_t> NewPixelX, NewPixelY;
+    if (!NewPixelX.Reserve(N) || !NewPixelY.Reserve(N))
+        return TextOutOfMemory;
+    TCurveData Read;
+    Read.X = All.X.Release();
+    Read.Y = All.Y.Release();
+    Read.PixelX = NewPixelX.Release();
+    Read.PixelY = NewPixelY.Release();
+    Read.Count = static_cast<int32_t>(N);
+    SwapPoints(Read);
     return nullptr;
+}
+
+TCurveData::~TCurveData()
+{
+    std::free(X);
+    std::free(Y);
+    std::free(PixelX);
+    std::free(PixelY);
+}
+
+void TCurveData::SwapPoints(TCurveData &Other)
+{
+    std::swap(X, Other.X);
+    std::swap(Y, Other.Y);
+    std::swap(PixelX, Other.PixelX);
+    std::swap(PixelY, Other.PixelY);
+    std::swap(Count, Other.Count);
+    // the pixels they traced go with the points, to be scaled anew
+    Lines.SetPoints(nullptr, nullptr, 0);
+    Other.Lines.SetPoints(nullptr, nullptr, 0);
 }
 
 int TCurveData::ReadPoints(const char *Name)
@@ -191,10 +380,7 @@ void TCurveData::DrawCurve(TPaintBox *PaintBox)
     DrawEmptyPlot(PaintBox);
     TCanvas *Canvas = PaintBox->Canvas;
     Canvas->Pen.Color = clRed;
-    for (int I = 0; I + 1 < Count; ++I) {
-        Canvas->MoveTo(PixelX[I], PixelY[I]);
-        Canvas->LineTo(PixelX[I + 1], PixelY[I + 1]);
-    }
+    Canvas->Polyline(Lines); // a line from each point to the next
 }
 
 static void DrawCrossHair(TPaintBox *PaintBox, int CX, int CY)
@@ -410,6 +596,7 @@ static void ShowCurve(TForm1 *Form, bool KeepCursor)
         Curve.PixelX[I] = TCurveData::ValueToPixel(L + Margin, W - Margin, XMin, XMax, Curve.X[I]);
         Curve.PixelY[I] = TCurveData::ValueToPixel(T + Margin, H - Margin, YMax, YMin, Curve.Y[I]);
     }
+    Curve.Lines.SetPoints(Curve.PixelX, Curve.PixelY, Curve.Count);
     CurveLoaded = true;
     if (KeepCursor && CursorPixelX != -1 && CursorPixelY != -1 && CursorIndex < Curve.Count) {
         PlaceCursor(Form);
@@ -440,14 +627,12 @@ void TForm1::Button3Click(TObject *)
 // otherwise a line on the standard error stream does.
 static void FollowResult(TForm1 *Form, bool AfterRun)
 {
-    const TCurveData Kept = Curve;
-    const char *Failure = Curve.LoadPoints(Form->FileWatch2->FileName().c_str());
+    TCurveData Read;
+    const char *Failure = Read.LoadPoints(Form->FileWatch2->FileName().c_str());
     // a read caught while the file was written shows nothing; the file is read
     // again once quiet (after a run the simulator has put its results whole)
-    if (!AfterRun && !Form->FileWatch2->Unchanged()) {
-        Curve = Kept;
+    if (!AfterRun && !Form->FileWatch2->Unchanged())
         return;
-    }
     if (Failure) {
         if (AfterRun)
             ErrorBox(Failure);
@@ -456,6 +641,7 @@ static void FollowResult(TForm1 *Form, bool AfterRun)
                          Failure);
         return;
     }
+    Curve.SwapPoints(Read);
     ShowCurve(Form, true);
 }
 
