@@ -72,6 +72,7 @@ fuzz: build-fuzz
 bench: build
 	$(BUILD)/bench/velmora_bench
 	$(BUILD)/frontend/graph_bench
+	$(BUILD)/frontend/graph_big_bench
 
 # the tree as git knows it (new files not ignored included), with the
 # changes not committed yet

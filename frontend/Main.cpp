@@ -12,6 +12,7 @@
 #include "messages.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,71 +51,59 @@ static const char TextOutOfMemory[] = "Fisierul are prea multe puncte pentru mem
 
 // ---- results reader --------------------------------------------------------
 
-static bool IsDataCharacter(unsigned char C)
+static constexpr bool IsDataCharacter(int C)
 {
     return (C >= '0' && C <= '9') || C == '.' || C == '+' || C == '-' || C == ',' || C == 'e';
 }
 
 namespace
 {
-// Values of one column, taken from the C library's heap as they come. A
-// large block grows in place (the library moves it by remapping its pages,
-// without a copy), and pages not yet written take no memory: a column of N
+// Values of one column as they come, on a memory block: a column of N
 // values never needs room for more than them.
 template <class T> class TColumn
 {
   public:
-    TColumn() = default;
-    TColumn(const TColumn &) = delete;
-    TColumn &operator=(const TColumn &) = delete;
-    ~TColumn()
-    {
-        std::free(Data);
-    }
     bool Push(T Value)
     {
         if (Size == Capacity && !Reserve(Capacity < 4096 ? 4096 : Capacity * 2))
             return false;
-        Data[Size++] = Value;
+        Values[Size++] = Value;
         return true;
     }
     bool Reserve(size_t Wanted)
     {
         if (Wanted <= Capacity)
             return true;
-        T *Grown = static_cast<T *>(std::realloc(Data, Wanted * sizeof(T)));
-        if (!Grown)
+        if (Wanted > SIZE_MAX / sizeof(T) || !Memory.Resize(Wanted * sizeof(T)))
             return false;
-        Data = Grown;
+        Values = static_cast<T *>(Memory.Data());
         Capacity = Wanted;
         return true;
     }
-    // Appends Other's values and frees Other's block.
-    bool Append(TColumn &Other)
+    // Moves Other's values to Index on, where this column has room for them.
+    void Take(TColumn &Other, size_t Index)
     {
-        if (!Reserve(Size + Other.Size))
-            return false;
-        if (Other.Size > 0)
-            std::memcpy(Data + Size, Other.Data, Other.Size * sizeof(T));
-        Size += Other.Size;
-        Other.Release();
-        return true;
-    }
-    // Hands the block over: the caller frees it.
-    T *Release()
-    {
-        T *Block = Data;
-        Data = nullptr;
-        Size = Capacity = 0;
-        return Block;
+        Other.Memory.MoveTo(Values + Index, Other.Size * sizeof(T));
+        Other.Values = nullptr;
+        Other.Size = Other.Capacity = 0;
     }
     size_t Count() const
     {
         return Size;
     }
+    // Hands the values over to Target, which keeps them.
+    T *MoveTo(TMemoryBlock &Target)
+    {
+        Target.Swap(Memory);
+        T *Result = Values;
+        Values = nullptr;
+        Size = Capacity = 0;
+        return Result;
+    }
 
   private:
-    T *Data = nullptr;
+    TMemoryBlock Memory;
+    T *Values = nullptr;
     size_t Size = 0, Capacity = 0;
 };
 
@@ -129,14 +119,27 @@ struct TPiece {
 };
 } // namespace
 
-// The reader's rules for one line ended by a line feed; null, or the text
-// of the box.
-static const char *AddLine(TPiece &Piece, std::string_view Line)
+// What each byte is to the reader, looked up once a byte.
+enum TByteKind : unsigned char { bkData, bkComma, bkLineFeed, bkReturn, bkEnd, bkRefused };
+
+static constexpr std::array<TByteKind, 256> ByteKinds = [] {
+    std::array<TByteKind, 256> Kinds{};
+    for (int C = 0; C < 256; ++C)
+        Kinds[C] = C == ','               ? bkComma
+                   : IsDataCharacter(C)   ? bkData
+                   : C == '\n'            ? bkLineFeed
+                   : C == '\r'            ? bkReturn
+                   : C == 26 /* Ctrl-Z */ ? bkEnd
+                                          : bkRefused;
+    return Kinds;
+}();
+
+// The reader's rules for one line ended by a line feed, its first comma at
+// Comma (-1: none); null, or the text of the box.
+static const char *AddLine(TPiece &Piece, std::string_view Line, int Comma)
 {
     // the record holds number texts of up to 255 characters
-    size_t Comma = Line.find(',');
-    if (Comma == std::string_view::npos || Comma > NumberCapacity ||
-        Line.size() - Comma - 1 > NumberCapacity)
+    if (Comma < 0 || Comma > NumberCapacity || Line.size() - Comma - 1 > NumberCapacity)
         return TextContentError;
     if (!Piece.X.Push(decimal_prefix(Line.substr(0, Comma))) ||
         !Piece.Y.Push(decimal_prefix(Line.substr(Comma + 1))))
@@ -153,7 +156,7 @@ static void ReadPiece(int Fd, TPiece &Piece, int Index, const std::atomic<int> &
     if (Piece.End >= 0 && Piece.Begin >= Piece.End)
         return; // more pieces than bytes
     char Line[LineCapacity];
-    int Length = 0;
+    int Length = 0, Comma = -1;
     unsigned char Buffer[1 << 16];
     int64_t Offset = Piece.Begin > 0 ? Piece.Begin - 1 : 0;
     bool Skipping = Piece.Begin > 0;
@@ -169,34 +172,44 @@ static void ReadPiece(int Fd, TPiece &Piece, int Index, const std::atomic<int> &
         if (Got == 0)
             return; // an unterminated last line is dropped
         for (int K = 0; K < Got; ++K) {
-            unsigned char C = Buffer[K];
+            const TByteKind Kind = ByteKinds[Buffer[K]];
             if (Skipping) {
-                if (C == '\n') {
+                if (Kind == bkLineFeed) {
                     Skipping = false;
                     if (Piece.End >= 0 && Offset + K + 1 >= Piece.End)
                         return; // the piece lies within one line
-                } else if (C != '\r' &&
-                           (C == 26 || !IsDataCharacter(C) || ++Skipped > LineCapacity)) {
+                } else if (Kind != bkReturn && (Kind > bkLineFeed || ++Skipped > LineCapacity)) {
                     return; // the data ends in that line, or the line is refused
                 }
                 continue;
             }
-            if (C == 26) { // Ctrl-Z ends the data; the line it cuts is dropped
-                Piece.Ended = true;
-                return;
-            }
-            if (C == '\r')
-                continue;
-            if (C == '\n') {
-                if (Length > 0)
-                    if ((Piece.Failure = AddLine(Piece, std::string_view(Line, Length))))
-                        return;
+            switch (Kind) {
+            case bkComma:
+                if (Comma < 0)
+                    Comma = Length;
+                [[fallthrough]];
+            case bkData:
+                if (Length == LineCapacity) {
+                    Piece.Failure = TextContentError;
+                    return;
+                }
+                Line[Length++] = static_cast<char>(Buffer[K]);
+                break;
+            case bkLineFeed:
+                if (Length > 0 &&
+                    (Piece.Failure = AddLine(Piece, std::string_view(Line, Length), Comma)))
+                    return;
                 Length = 0;
+                Comma = -1;
                 if (Piece.End >= 0 && Offset + K + 1 >= Piece.End)
                     return; // the next line is the next piece's
-            } else if (IsDataCharacter(C) && Length < LineCapacity) {
-                Line[Length++] = static_cast<char>(C);
-            } else {
+                break;
+            case bkReturn:
+                break;
+            case bkEnd: // Ctrl-Z ends the data; the line it cuts is dropped
+                Piece.Ended = true;
+                return;
+            case bkRefused:
                 Piece.Failure = TextContentError;
                 return;
             }
@@ -205,36 +218,45 @@ static void ReadPiece(int Fd, TPiece &Piece, int Index, const std::atomic<int> &
     }
 }
 
-static constexpr int MaxPieces = 8;            // more threads give little more
-static constexpr int64_t PieceBytes = 4 << 20; // a smaller piece is not worth a thread
+static constexpr int MaxPieces = 8;               // more threads give little more
+static constexpr int64_t PieceBytes = 4 << 20;    // a smaller piece is not worth a thread
+static constexpr int ScaledOnOneThread = 1 << 20; // points
 
-// Reads the pieces on up to MaxPieces threads, or here when no thread can
-// be had; a piece that ends the data or fails stops the pieces after it.
-static void ReadPieces(int Fd, std::vector<TPiece> &Pieces)
+// Runs Work(0) to Work(Parts - 1) on up to MaxPieces threads, each part
+// once, or here alone when no thread can be had.
+static void SideBySide(int Parts, const std::function<void(int)> &Work)
 {
-    const int Count = static_cast<int>(Pieces.size());
-    std::atomic<int> Next{0}, Stop{Count};
-    auto Work = [&] {
-        for (int I; (I = Next.fetch_add(1)) < Count;) {
-            ReadPiece(Fd, Pieces[I], I, Stop);
-            if (Pieces[I].Failure || Pieces[I].Ended) {
-                int Seen = Stop.load();
-                while (I < Seen && !Stop.compare_exchange_weak(Seen, I)) {
-                }
-            }
-        }
+    std::atomic<int> Next{0};
+    auto Run = [&] {
+        for (int I; (I = Next.fetch_add(1)) < Parts;)
+            Work(I);
     };
     std::vector<std::thread> Threads;
-    for (int T = 1; T < std::min(Count, MaxPieces); ++T) {
+    for (int T = 1; T < std::min(Parts, MaxPieces); ++T) {
         try {
-            Threads.emplace_back(Work);
+            Threads.emplace_back(Run);
         } catch (const std::system_error &) {
-            break; // the threads made share the pieces
+            break; // the threads made share the parts
         }
     }
-    Work();
+    Run();
     for (std::thread &Thread : Threads)
         Thread.join();
+}
+
+// Reads the pieces side by side; a piece that ends the data or fails stops
+// the pieces after it.
+static void ReadPieces(int Fd, std::vector<TPiece> &Pieces)
+{
+    std::atomic<int> Stop{static_cast<int>(Pieces.size())};
+    SideBySide(static_cast<int>(Pieces.size()), [&](int I) {
+        ReadPiece(Fd, Pieces[I], I, Stop);
+        if (Pieces[I].Failure || Pieces[I].Ended) {
+            int Seen = Stop.load();
+            while (I < Seen && !Stop.compare_exchange_weak(Seen, I)) {
+            }
+        }
+    });
 }
 
 const char *TCurveData::LoadPoints(const char *Name, int Pieces)
@@ -258,42 +280,41 @@ const char *TCurveData::LoadPoints(const char *Name, int Pieces)
     ReadPieces(Fd, Parts);
     FileClose(Fd);
     // The pieces in file order, up to the first that failed or ended the data.
-    TPiece &All = Parts[0];
-    for (int I = 0; I < Pieces; ++I) {
-        if (I > 0) {
-            if (!All.X.Append(Parts[I].X) || !All.Y.Append(Parts[I].Y)) {
-                All.Failure = TextOutOfMemory;
-                break;
-            }
-            All.Failure = Parts[I].Failure;
-        }
-        if (All.Failure || Parts[I].Ended)
+    int Used = 0;
+    size_t N = 0;
+    std::vector<size_t> Starts;
+    while (Used < Pieces) {
+        const TPiece &Piece = Parts[Used++];
+        if (Piece.Failure)
+            return Piece.Failure;
+        Starts.push_back(N);
+        N += Piece.X.Count();
+        if (Piece.Ended)
             break;
     }
-    if (All.Failure)
-        return All.Failure;
-    const size_t N = All.X.Count();
     if (N > size_t(INT32_MAX))
         return TextOutOfMemory;
+    TPiece &All = Parts[0];
+    if (!All.X.Reserve(N) || !All.Y.Reserve(N))
+        return TextOutOfMemory;
+    SideBySide(2 * (Used - 1), [&](int I) {
+        TPiece &Piece = Parts[1 + I / 2];
+        if (I % 2)
+            All.Y.Take(Piece.Y, Starts[1 + I / 2]);
+        else
+            All.X.Take(Piece.X, Starts[1 + I / 2]);
+    });
     TColumn<int32_t> NewPixelX, NewPixelY;
     if (!NewPixelX.Reserve(N) || !NewPixelY.Reserve(N))
         return TextOutOfMemory;
     TCurveData Read;
-    Read.X = All.X.Release();
-    Read.Y = All.Y.Release();
-    Read.PixelX = NewPixelX.Release();
-    Read.PixelY = NewPixelY.Release();
+    Read.X = All.X.MoveTo(Read.XMemory);
+    Read.Y = All.Y.MoveTo(Read.YMemory);
+    Read.PixelX = NewPixelX.MoveTo(Read.PixelXMemory);
+    Read.PixelY = NewPixelY.MoveTo(Read.PixelYMemory);
     Read.Count = static_cast<int32_t>(N);
     SwapPoints(Read);
     return nullptr;
-}
-
-TCurveData::~TCurveData()
-{
-    std::free(X);
-    std::free(Y);
-    std::free(PixelX);
-    std::free(PixelY);
 }
 
 void TCurveData::SwapPoints(TCurveData &Other)
@@ -303,6 +324,10 @@ void TCurveData::SwapPoints(TCurveData &Other)
     std::swap(PixelX, Other.PixelX);
     std::swap(PixelY, Other.PixelY);
     std::swap(Count, Other.Count);
+    XMemory.Swap(Other.XMemory);
+    YMemory.Swap(Other.YMemory);
+    PixelXMemory.Swap(Other.PixelXMemory);
+    PixelYMemory.Swap(Other.PixelYMemory);
     // the pixels they traced go with the points, to be scaled anew
     Lines.SetPoints(nullptr, nullptr, 0);
     Other.Lines.SetPoints(nullptr, nullptr, 0);
@@ -592,10 +617,17 @@ static void ShowCurve(TForm1 *Form, bool KeepCursor)
     YMax = TCurveData::MaxOf(Curve.Count, Curve.Y);
     const int L = PaintBox1->Left(), T = PaintBox1->Top();
     const int W = PaintBox1->Width(), H = PaintBox1->Height();
-    for (int I = 0; I < Curve.Count; ++I) {
-        Curve.PixelX[I] = TCurveData::ValueToPixel(L + Margin, W - Margin, XMin, XMax, Curve.X[I]);
-        Curve.PixelY[I] = TCurveData::ValueToPixel(T + Margin, H - Margin, YMax, YMin, Curve.Y[I]);
-    }
+    const int Parts = Curve.Count >= ScaledOnOneThread ? MaxPieces : 1;
+    SideBySide(Parts, [&](int Part) {
+        const int From = int(int64_t(Curve.Count) * Part / Parts);
+        const int To = int(int64_t(Curve.Count) * (Part + 1) / Parts);
+        for (int I = From; I < To; ++I) {
+            Curve.PixelX[I] =
+                TCurveData::ValueToPixel(L + Margin, W - Margin, XMin, XMax, Curve.X[I]);
+            Curve.PixelY[I] =
+                TCurveData::ValueToPixel(T + Margin, H - Margin, YMax, YMin, Curve.Y[I]);
+        }
+    });
     Curve.Lines.SetPoints(Curve.PixelX, Curve.PixelY, Curve.Count);
     CurveLoaded = true;
     if (KeepCursor && CursorPixelX != -1 && CursorPixelY != -1 && CursorIndex < Curve.Count) {

@@ -9,6 +9,7 @@
 #include "forms/GroupBox.h"
 #include "forms/Label.h"
 #include "forms/Memo.h"
+#include "forms/MemoryBlock.h"
 #include "forms/OpenDialog.h"
 #include "forms/PaintBox.h"
 #include "forms/Panel.h"
@@ -25,11 +26,7 @@ struct TCurveData {
     int32_t *PixelY = nullptr;
     int32_t Count = 0;
     TPolyline Lines; // of PixelX and PixelY, for DrawCurve
-
-    TCurveData() = default;
-    TCurveData(const TCurveData &) = delete;
-    TCurveData &operator=(const TCurveData &) = delete;
-    ~TCurveData();
+    TMemoryBlock XMemory, YMemory, PixelXMemory, PixelYMemory; // hold the four
 
     // 0 on success; -1 after an error box, with the points unchanged.
     int ReadPoints(const char *Name);

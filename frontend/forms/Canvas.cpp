@@ -177,17 +177,25 @@ void TPolyline::SetPoints(const int32_t *X, const int32_t *Y, int64_t Count)
 
 // Each segment lights, in each column it crosses, one unbroken run of rows
 // (one pixel a column when it is x-major, a run of steps when y-major). The
-// runs are counted into the columns, +1 at a run's top and -1 below its
-// bottom, so that the picture costs a few counts a segment whatever its
-// length in pixels, and a column's lit rows are where the sum is above 0.
+// runs are marked in a bit image of the columns, a word for 64 rows, so that
+// the picture costs a few words a segment whatever its length in pixels.
 void TPolyline::Trace(int Width, int Height)
 {
-    const int64_t Rows = int64_t(Height) + 1;
-    std::vector<int32_t> Counts(size_t(Width) * size_t(Rows), 0);
+    const int64_t Words = (int64_t(Height) + 63) / 64; // of a column
+    std::vector<uint64_t> Lit(size_t(Width) * size_t(Words), 0);
     auto Add = [&](int64_t Column, int64_t Top, int64_t Bottom) {
-        int32_t *C = Counts.data() + Column * Rows;
-        ++C[Top];
-        --C[Bottom + 1];
+        uint64_t *C = Lit.data() + Column * Words;
+        const int64_t First = Top >> 6, Last = Bottom >> 6;
+        const uint64_t Head = ~uint64_t(0) << (Top & 63),
+                       Tail = ~uint64_t(0) >> (63 - (Bottom & 63));
+        if (First == Last) {
+            C[First] |= Head & Tail;
+            return;
+        }
+        C[First] |= Head;
+        for (int64_t W = First + 1; W < Last; ++W)
+            C[W] = ~uint64_t(0);
+        C[Last] |= Tail;
     };
     for (int64_t I = 0; I + 1 < Count; ++I) {
         const TSteps S =
@@ -223,13 +231,13 @@ void TPolyline::Trace(int Width, int Height)
     }
     Runs.clear();
     for (int64_t X = 0; X < Width; ++X) {
-        const int32_t *C = Counts.data() + X * Rows;
-        int64_t Sum = 0, Top = -1;
+        const uint64_t *C = Lit.data() + X * Words;
+        int64_t Top = -1;
         for (int64_t Y = 0; Y <= Height; ++Y) {
-            Sum += C[Y];
-            if (Sum > 0 && Top < 0)
+            const bool On = Y < Height && (C[Y >> 6] >> (Y & 63) & 1);
+            if (On && Top < 0)
                 Top = Y;
-            else if (Sum <= 0 && Top >= 0) {
+            else if (!On && Top >= 0) {
                 Runs.push_back({int32_t(X), int32_t(Top), int32_t(Y)});
                 Top = -1;
             }
