@@ -545,14 +545,17 @@ void TForm1::Form2Close(TObject *, TCloseAction &)
     FileWatch1->Stop();
 }
 
-// The viewer shows the input as it is now; one that no longer reads keeps
+// The viewer shows the input as it is now, by the plot's rule: a text caught
+// while the file was written shows nothing and is read again once quiet, an
+// emptied file counts once it stays empty. One that no longer reads keeps
 // the text, and no box comes uninvited.
 void TForm1::FileWatch1Change(TObject *)
 {
     try {
-        Form2->Memo1->LoadFromFile(FileWatch1->FileName().c_str(), MaxInputFileSize,
-                                   MaxInputLineLength);
-        FileWatch1->Unchanged(); // a text caught while written is read again once quiet
+        const String Text =
+            TextOfFile(FileWatch1->FileName().c_str(), MaxInputFileSize, MaxInputLineLength);
+        if (FileWatch1->Unchanged())
+            Form2->Memo1->SetText(Text);
     } catch (const std::exception &E) {
         if (FileWatch1->Unchanged())
             std::fprintf(stderr, "Graph: %s\n", escaped(E.what()).c_str());
