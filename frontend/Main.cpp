@@ -577,6 +577,10 @@ void TForm1::Button2Click(TObject *)
     SimulationRunning = true;
     int Error = SpawnWait("./Ruvo.exe", Arguments);
     SimulationRunning = false;
+    if (Error == ECANCELED) { // the window was closed meanwhile: the run stopped, Graph ends
+        Application->Terminate();
+        return;
+    }
     // A result the run rewrote is read at once, and its failure says why.
     if (FileWatch2->TakeChange() || ResultChangedInRun)
         FollowResult(this, true);
