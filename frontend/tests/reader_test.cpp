@@ -7,9 +7,15 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -17,6 +23,7 @@ namespace
 const char *const CannotOpen = "Fisierul specificat nu poate fi deschis.";
 const char *const ReadError = "Eroare la citirea din fisier.";
 const char *const ContentError = "Fisierul contine erori.";
+const char *const OutOfMemory = "Fisierul are prea multe puncte pentru memoria libera.";
 
 using Points = std::vector<std::pair<double, double>>;
 
@@ -245,6 +252,45 @@ TEST_F(ReaderTest, NamesThatCannotBeReadKeepThePoints)
         ExpectOneErrorBox(Recorder, Case.Text);
         ExpectPrefillKept();
     }
+}
+
+// A file of more points than the memory left holds: the reader's own text,
+// not the content error, and the points read before stay. Tried in a child
+// whose address space ends a little above what it holds already.
+TEST_F(ReaderTest, AFileBeyondTheMemoryHasItsOwnTextAndKeepsThePoints)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory takes no address-space limit";
+#else
+    WriteFile(Folder, "huge.dat", QByteArray::fromStdString(Repeat("1,2\n", 4000000)));
+    Prefill();
+    const pid_t Child = fork();
+    if (Child == 0) {
+        long Pages = 0;
+        if (std::FILE *Statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(Statm, "%ld", &Pages) != 1)
+                _exit(10);
+            std::fclose(Statm);
+        }
+        // 4 000 000 points take 96 MB; 32 MB more than now is far too little
+        const rlim_t Limit = rlim_t(Pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (32 << 20);
+        const rlimit Bound = {Limit, Limit};
+        if (setrlimit(RLIMIT_AS, &Bound) != 0)
+            _exit(11);
+        const char *Failure = Curve.LoadPoints("huge.dat");
+        const bool Kept = Curve.Count == 2 && Curve.X[0] == 7 && Curve.Y[1] == 10;
+        _exit(!Failure ? 1 : std::strcmp(Failure, OutOfMemory) != 0 ? 2 : !Kept ? 3 : 0);
+    }
+    ASSERT_GT(Child, 0);
+    int Status = 0;
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFEXITED(Status)) << "the child ended by signal " << WTERMSIG(Status);
+    const char *const Outcomes[] = {"", "the file was read", "another text", "the points changed"};
+    ASSERT_LT(WEXITSTATUS(Status), 4)
+        << "the child could not limit itself: " << WEXITSTATUS(Status);
+    EXPECT_EQ(WEXITSTATUS(Status), 0) << Outcomes[WEXITSTATUS(Status)];
+    ExpectPrefillKept();
+#endif
 }
 
 TEST_F(ReaderTest, ErrorBoxBelongsToTheActiveWindow)
