@@ -1,11 +1,16 @@
-// Memory block on mmap and mremap.
+// Memory block on mmap and mremap, and on the heap while small.
 #include "MemoryBlock.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
+
+// Smaller blocks live on the C library's heap: a mapping of their own would
+// cost more in the calls to make and unmake it than they hold.
+static constexpr size_t HeapBytes = 16 << 10;
 
 static size_t WholePages(size_t Bytes)
 {
@@ -20,21 +25,35 @@ TMemoryBlock::~TMemoryBlock()
 
 void TMemoryBlock::Free()
 {
-    if (Start)
+    if (Mapped > 0)
         munmap(Start, Mapped);
+    else
+        std::free(Start);
     Start = nullptr;
     Bytes = Mapped = 0;
 }
 
 bool TMemoryBlock::Resize(size_t Wanted)
 {
+    if (Wanted <= HeapBytes && Mapped == 0) {
+        void *Moved = std::realloc(Start, std::max<size_t>(Wanted, 1));
+        if (!Moved)
+            return false;
+        Start = Moved;
+        Bytes = Wanted;
+        return true;
+    }
     const size_t Pages = WholePages(std::max<size_t>(Wanted, 1));
     if (Pages != Mapped) {
-        void *Moved = Start ? mremap(Start, Mapped, Pages, MREMAP_MAYMOVE)
-                            : mmap(nullptr, Pages, PROT_READ | PROT_WRITE,
-                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void *Moved = Mapped > 0 ? mremap(Start, Mapped, Pages, MREMAP_MAYMOVE)
+                                 : mmap(nullptr, Pages, PROT_READ | PROT_WRITE,
+                                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (Moved == MAP_FAILED)
             return false;
+        if (Mapped == 0 && Start) { // from the heap into pages of its own
+            std::memcpy(Moved, Start, Bytes);
+            std::free(Start);
+        }
         Start = Moved;
         Mapped = Pages;
     }
@@ -51,7 +70,7 @@ void TMemoryBlock::MoveTo(void *Target, size_t Count)
         const size_t Part = std::min(Slice, Count - Done);
         std::memcpy(To + Done, From + Done, Part);
         Done += Part;
-        if (Part == Slice)
+        if (Part == Slice && Mapped > 0)
             madvise(From + Done - Slice, Slice, MADV_DONTNEED);
     }
     Free();

@@ -35,5 +35,5 @@ class TMemoryBlock
     void Free();
     void *Start = nullptr;
     size_t Bytes = 0;  // asked for
-    size_t Mapped = 0; // whole pages
+    size_t Mapped = 0; // whole pages, 0 while on the heap
 };
