@@ -73,6 +73,7 @@ bench: build
 	$(BUILD)/bench/velmora_bench
 	$(BUILD)/bench/graph_bench
 	$(BUILD)/bench/ruvo_bench
+	$(BUILD)/bench/graph_load
 
 # the tree as git knows it (new files not ignored included), with the
 # changes not committed yet

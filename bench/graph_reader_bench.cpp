@@ -1,7 +1,7 @@
-// Speed of the results reader on large files: a full file of 800 points, a
-// file padded with a million empty lines, and a million-line file that is
-// rejected at its 801st line; and the whole "Desen Grafice" command on 800
-// points, reading, scaling and drawing on the offscreen canvas.
+// Speed of the results reader: a file of 800 points, a file padded with a
+// million empty lines, and a file of a million points; and the whole "Desen
+// Grafice" command on 800 points, reading, scaling and drawing on the
+// offscreen canvas. Results of real size: graph_load.
 #include "Main.h"
 #include "forms/Application.h"
 #include "forms/MessageBox.h"
@@ -54,11 +54,11 @@ static void BM_ReadMillionEmptyLines(benchmark::State &State)
 }
 BENCHMARK(BM_ReadMillionEmptyLines)->Unit(benchmark::kMillisecond);
 
-static void BM_RejectMillionLines(benchmark::State &State)
+static void BM_ReadMillionPoints(benchmark::State &State)
 {
-    Read(State, "million.dat", -1);
+    Read(State, "million.dat", 0);
 }
-BENCHMARK(BM_RejectMillionLines);
+BENCHMARK(BM_ReadMillionPoints)->Unit(benchmark::kMillisecond);
 
 static void BM_LoadAndDraw800Points(benchmark::State &State)
 {

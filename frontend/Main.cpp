@@ -11,13 +11,22 @@
 #include "forms/Spawn.h"
 #include "messages.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 TForm1 *Form1 = nullptr;
 TCurveData Curve;
@@ -46,85 +55,290 @@ static const char TextInvalid[] = "Argument invalid.";
 static const char TextTooLong[] = "Prea multe argumente.";
 static const char TextBadCommand[] =
     "Formatare eronata a comenzii.(rescrieti argumetul - INT MODE)";
+static const char TextOutOfMemory[] = "Fisierul are prea multe puncte pentru memoria libera.";
 
 // ---- results reader --------------------------------------------------------
 
-static bool IsDataCharacter(unsigned char C)
+static constexpr bool IsDataCharacter(int C)
 {
     return (C >= '0' && C <= '9') || C == '.' || C == '+' || C == '-' || C == ',' || C == 'e';
 }
 
 namespace
 {
-// The points of one read, kept apart until the whole file has passed.
-struct TPointList {
-    double X[MaxPoints];
-    double Y[MaxPoints];
-    int Count = 0;
-
-    // False for a line the record cannot hold as it stands: no comma, a number
-    // text too long for its buffer, or one line more than the capacity.
-    bool AddLine(std::string_view Line)
+// Values of one column as they come, on a memory block: a column of N
+// values never needs room for more than them.
+template <class T> class TColumn
+{
+  public:
+    bool Push(T Value)
     {
-        size_t Comma = Line.find(',');
-        if (Comma == std::string_view::npos || Comma > NumberCapacity ||
-            Line.size() - Comma - 1 > NumberCapacity || Count == MaxPoints)
+        if (Size == Capacity && !Reserve(Capacity < 4096 ? 4096 : Capacity * 2))
             return false;
-        X[Count] = decimal_prefix(Line.substr(0, Comma));
-        Y[Count] = decimal_prefix(Line.substr(Comma + 1));
-        ++Count;
+        Values[Size++] = Value;
         return true;
     }
+    bool Reserve(size_t Wanted)
+    {
+        if (Wanted <= Capacity)
+            return true;
+        if (Wanted > SIZE_MAX / sizeof(T) || !Memory.Resize(Wanted * sizeof(T)))
+            return false;
+        Values = static_cast<T *>(Memory.Data());
+        Capacity = Wanted;
+        return true;
+    }
+    // Moves Other's values to Index on, where this column has room for them.
+    void Take(TColumn &Other, size_t Index)
+    {
+        Other.Memory.MoveTo(Values + Index, Other.Size * sizeof(T));
+        Other.Values = nullptr;
+        Other.Size = Other.Capacity = 0;
+    }
+    size_t Count() const
+    {
+        return Size;
+    }
+    // Hands the values over to Target, which keeps them.
+    T *MoveTo(TMemoryBlock &Target)
+    {
+        Target.Swap(Memory);
+        T *Result = Values;
+        Values = nullptr;
+        Size = Capacity = 0;
+        return Result;
+    }
+
+  private:
+    TMemoryBlock Memory;
+    T *Values = nullptr;
+    size_t Size = 0, Capacity = 0;
+};
+
+// The lines of the file that start in [Begin, End) (End -1: up to the end
+// of the file), read on their own. How the piece ends: at End, at the end
+// of the file, at a Ctrl-Z (Ended: nothing after it counts), or at the
+// first fault, whose box text is Failure.
+struct TPiece {
+    int64_t Begin = 0, End = -1;
+    TColumn<double> X, Y;
+    const char *Failure = nullptr;
+    bool Ended = false;
 };
 } // namespace
 
-// Reads the whole file into Points; returns the text of the error box, or
-// null when the data ended well.
-static const char *ReadLines(int Fd, TPointList &Points)
+// What each byte is to the reader, looked up once a byte.
+enum TByteKind : unsigned char { bkData, bkComma, bkLineFeed, bkReturn, bkEnd, bkRefused };
+
+static constexpr std::array<TByteKind, 256> ByteKinds = [] {
+    std::array<TByteKind, 256> Kinds{};
+    for (int C = 0; C < 256; ++C)
+        Kinds[C] = C == ','               ? bkComma
+                   : IsDataCharacter(C)   ? bkData
+                   : C == '\n'            ? bkLineFeed
+                   : C == '\r'            ? bkReturn
+                   : C == 26 /* Ctrl-Z */ ? bkEnd
+                                          : bkRefused;
+    return Kinds;
+}();
+
+// The reader's rules for one line ended by a line feed, its first comma at
+// Comma (-1: none); null, or the text of the box.
+static const char *AddLine(TPiece &Piece, std::string_view Line, int Comma)
 {
+    // the record holds number texts of up to 255 characters
+    if (Comma < 0 || Comma > NumberCapacity || Line.size() - Comma - 1 > NumberCapacity)
+        return TextContentError;
+    if (!Piece.X.Push(decimal_prefix(Line.substr(0, Comma))) ||
+        !Piece.Y.Push(decimal_prefix(Line.substr(Comma + 1))))
+        return TextOutOfMemory;
+    return nullptr;
+}
+
+// Reads one piece by the reader's rules. A piece that does not start the
+// file skips the rest of the line that began before it. It gives up early,
+// its points unused, once a piece before it has ended the data (Stop), or
+// when the line it skips is one whose reading ends the data.
+static void ReadPiece(int Fd, TPiece &Piece, int Index, const std::atomic<int> &Stop)
+{
+    if (Piece.End >= 0 && Piece.Begin >= Piece.End)
+        return; // more pieces than bytes
     char Line[LineCapacity];
-    int Length = 0;
+    int Length = 0, Comma = -1;
     unsigned char Buffer[1 << 16];
+    int64_t Offset = Piece.Begin > 0 ? Piece.Begin - 1 : 0;
+    bool Skipping = Piece.Begin > 0;
+    int Skipped = 0;
     for (;;) {
-        int Got = FileRead(Fd, Buffer, sizeof Buffer);
-        if (Got < 0)
-            return TextReadError;
+        if (Stop.load(std::memory_order_relaxed) < Index)
+            return;
+        int Got = FileReadAt(Fd, Buffer, sizeof Buffer, Offset);
+        if (Got < 0) {
+            Piece.Failure = TextReadError;
+            return;
+        }
         if (Got == 0)
-            return nullptr; // an unterminated last line is dropped
+            return; // an unterminated last line is dropped
         for (int K = 0; K < Got; ++K) {
-            unsigned char C = Buffer[K];
-            if (C == 26) // Ctrl-Z ends the data; the line it cuts is dropped
-                return nullptr;
-            if (C == '\r')
+            const TByteKind Kind = ByteKinds[Buffer[K]];
+            if (Skipping) {
+                if (Kind == bkLineFeed) {
+                    Skipping = false;
+                    if (Piece.End >= 0 && Offset + K + 1 >= Piece.End)
+                        return; // the piece lies within one line
+                } else if (Kind != bkReturn && (Kind > bkLineFeed || ++Skipped > LineCapacity)) {
+                    return; // the data ends in that line, or the line is refused
+                }
                 continue;
-            if (C == '\n') {
-                if (Length > 0 && !Points.AddLine(std::string_view(Line, Length)))
-                    return TextContentError;
+            }
+            switch (Kind) {
+            case bkComma:
+                if (Comma < 0)
+                    Comma = Length;
+                [[fallthrough]];
+            case bkData:
+                if (Length == LineCapacity) {
+                    Piece.Failure = TextContentError;
+                    return;
+                }
+                Line[Length++] = static_cast<char>(Buffer[K]);
+                break;
+            case bkLineFeed:
+                if (Length > 0 &&
+                    (Piece.Failure = AddLine(Piece, std::string_view(Line, Length), Comma)))
+                    return;
                 Length = 0;
-            } else if (IsDataCharacter(C) && Length < LineCapacity) {
-                Line[Length++] = static_cast<char>(C);
-            } else {
-                return TextContentError;
+                Comma = -1;
+                if (Piece.End >= 0 && Offset + K + 1 >= Piece.End)
+                    return; // the next line is the next piece's
+                break;
+            case bkReturn:
+                break;
+            case bkEnd: // Ctrl-Z ends the data; the line it cuts is dropped
+                Piece.Ended = true;
+                return;
+            case bkRefused:
+                Piece.Failure = TextContentError;
+                return;
             }
         }
+        Offset += Got;
     }
 }
 
-const char *TCurveData::LoadPoints(const char *Name)
+static constexpr int MaxPieces = 8;               // more threads give little more
+static constexpr int64_t PieceBytes = 4 << 20;    // a smaller piece is not worth a thread
+static constexpr int ScaledOnOneThread = 1 << 20; // points
+
+// Runs Work(0) to Work(Parts - 1) on up to MaxPieces threads, each part
+// once, or here alone when no thread can be had.
+static void SideBySide(int Parts, const std::function<void(int)> &Work)
+{
+    std::atomic<int> Next{0};
+    auto Run = [&] {
+        for (int I; (I = Next.fetch_add(1)) < Parts;)
+            Work(I);
+    };
+    std::vector<std::thread> Threads;
+    for (int T = 1; T < std::min(Parts, MaxPieces); ++T) {
+        try {
+            Threads.emplace_back(Run);
+        } catch (const std::system_error &) {
+            break; // the threads made share the parts
+        }
+    }
+    Run();
+    for (std::thread &Thread : Threads)
+        Thread.join();
+}
+
+// Reads the pieces side by side; a piece that ends the data or fails stops
+// the pieces after it.
+static void ReadPieces(int Fd, std::vector<TPiece> &Pieces)
+{
+    std::atomic<int> Stop{static_cast<int>(Pieces.size())};
+    SideBySide(static_cast<int>(Pieces.size()), [&](int I) {
+        ReadPiece(Fd, Pieces[I], I, Stop);
+        if (Pieces[I].Failure || Pieces[I].Ended) {
+            int Seen = Stop.load();
+            while (I < Seen && !Stop.compare_exchange_weak(Seen, I)) {
+            }
+        }
+    });
+}
+
+const char *TCurveData::LoadPoints(const char *Name, int Pieces)
 {
     int Error;
     int Fd = FileOpenRead(Name, NoSizeLimit, Error);
     if (Fd < 0)
         return TextCannotOpen;
-    TPointList Points;
-    const char *Failure = ReadLines(Fd, Points);
+    const int64_t Size = std::max<int64_t>(FileSize(Fd), 0);
+    if (Pieces <= 0) {
+        const int64_t Worth = Size / PieceBytes;
+        Pieces = static_cast<int>(std::clamp<int64_t>(
+            Worth, 1, std::min<int64_t>(MaxPieces, std::thread::hardware_concurrency())));
+    }
+    // Equal parts of the size; the last reads on to wherever the file ends.
+    std::vector<TPiece> Parts(Pieces);
+    for (int I = 0; I < Pieces; ++I) {
+        Parts[I].Begin = Size * I / Pieces;
+        Parts[I].End = I + 1 < Pieces ? Size * (I + 1) / Pieces : -1;
+    }
+    ReadPieces(Fd, Parts);
     FileClose(Fd);
-    if (Failure)
-        return Failure;
-    std::memcpy(X, Points.X, sizeof X);
-    std::memcpy(Y, Points.Y, sizeof Y);
-    Count = Points.Count;
+    // The pieces in file order, up to the first that failed or ended the data.
+    int Used = 0;
+    size_t N = 0;
+    std::vector<size_t> Starts;
+    while (Used < Pieces) {
+        const TPiece &Piece = Parts[Used++];
+        if (Piece.Failure)
+            return Piece.Failure;
+        Starts.push_back(N);
+        N += Piece.X.Count();
+        if (Piece.Ended)
+            break;
+    }
+    if (N > size_t(INT32_MAX))
+        return TextOutOfMemory;
+    TPiece &All = Parts[0];
+    if (!All.X.Reserve(N) || !All.Y.Reserve(N))
+        return TextOutOfMemory;
+    SideBySide(2 * (Used - 1), [&](int I) {
+        TPiece &Piece = Parts[1 + I / 2];
+        if (I % 2)
+            All.Y.Take(Piece.Y, Starts[1 + I / 2]);
+        else
+            All.X.Take(Piece.X, Starts[1 + I / 2]);
+    });
+    TColumn<int32_t> NewPixelX, NewPixelY;
+    if (!NewPixelX.Reserve(N) || !NewPixelY.Reserve(N))
+        return TextOutOfMemory;
+    TCurveData Read;
+    Read.X = All.X.MoveTo(Read.XMemory);
+    Read.Y = All.Y.MoveTo(Read.YMemory);
+    Read.PixelX = NewPixelX.MoveTo(Read.PixelXMemory);
+    Read.PixelY = NewPixelY.MoveTo(Read.PixelYMemory);
+    Read.Count = static_cast<int32_t>(N);
+    SwapPoints(Read);
     return nullptr;
+}
+
+void TCurveData::SwapPoints(TCurveData &Other)
+{
+    std::swap(X, Other.X);
+    std::swap(Y, Other.Y);
+    std::swap(PixelX, Other.PixelX);
+    std::swap(PixelY, Other.PixelY);
+    std::swap(Count, Other.Count);
+    XMemory.Swap(Other.XMemory);
+    YMemory.Swap(Other.YMemory);
+    PixelXMemory.Swap(Other.PixelXMemory);
+    PixelYMemory.Swap(Other.PixelYMemory);
+    // the pixels they traced go with the points, to be scaled anew
+    Lines.SetPoints(nullptr, nullptr, 0);
+    Other.Lines.SetPoints(nullptr, nullptr, 0);
 }
 
 int TCurveData::ReadPoints(const char *Name)
@@ -199,10 +413,7 @@ void TCurveData::DrawCurve(TPaintBox *PaintBox)
     DrawEmptyPlot(PaintBox);
     TCanvas *Canvas = PaintBox->Canvas;
     Canvas->Pen.Color = clRed;
-    for (int I = 0; I + 1 < Count; ++I) {
-        Canvas->MoveTo(PixelX[I], PixelY[I]);
-        Canvas->LineTo(PixelX[I + 1], PixelY[I + 1]);
-    }
+    Canvas->Polyline(Lines); // a line from each point to the next
 }
 
 static void DrawCrossHair(TPaintBox *PaintBox, int CX, int CY)
@@ -342,14 +553,17 @@ void TForm1::Form2Close(TObject *, TCloseAction &)
     FileWatch1->Stop();
 }
 
-// The viewer shows the input as it is now; one that no longer reads keeps
+// The viewer shows the input as it is now, by the plot's rule: a text caught
+// while the file was written shows nothing and is read again once quiet, an
+// emptied file counts once it stays empty. One that no longer reads keeps
 // the text, and no box comes uninvited.
 void TForm1::FileWatch1Change(TObject *)
 {
     try {
-        Form2->Memo1->LoadFromFile(FileWatch1->FileName().c_str(), MaxInputFileSize,
-                                   MaxInputLineLength);
-        FileWatch1->Unchanged(); // a text caught while written is read again once quiet
+        const String Text =
+            TextOfFile(FileWatch1->FileName().c_str(), MaxInputFileSize, MaxInputLineLength);
+        if (FileWatch1->Unchanged())
+            Form2->Memo1->SetText(Text);
     } catch (const std::exception &E) {
         if (FileWatch1->Unchanged())
             std::fprintf(stderr, "Graph: %s\n", escaped(E.what()).c_str());
@@ -371,6 +585,10 @@ void TForm1::Button2Click(TObject *)
     SimulationRunning = true;
     int Error = SpawnWait("./Ruvo.exe", Arguments);
     SimulationRunning = false;
+    if (Error == ECANCELED) { // the window was closed meanwhile: the run stopped, Graph ends
+        Application->Terminate();
+        return;
+    }
     // A result the run rewrote is read at once, and its failure says why.
     if (FileWatch2->TakeChange() || ResultChangedInRun)
         FollowResult(this, true);
@@ -414,10 +632,18 @@ static void ShowCurve(TForm1 *Form, bool KeepCursor)
     YMax = TCurveData::MaxOf(Curve.Count, Curve.Y);
     const int L = PaintBox1->Left(), T = PaintBox1->Top();
     const int W = PaintBox1->Width(), H = PaintBox1->Height();
-    for (int I = 0; I < Curve.Count; ++I) {
-        Curve.PixelX[I] = TCurveData::ValueToPixel(L + Margin, W - Margin, XMin, XMax, Curve.X[I]);
-        Curve.PixelY[I] = TCurveData::ValueToPixel(T + Margin, H - Margin, YMax, YMin, Curve.Y[I]);
-    }
+    const int Parts = Curve.Count >= ScaledOnOneThread ? MaxPieces : 1;
+    SideBySide(Parts, [&](int Part) {
+        const int From = int(int64_t(Curve.Count) * Part / Parts);
+        const int To = int(int64_t(Curve.Count) * (Part + 1) / Parts);
+        for (int I = From; I < To; ++I) {
+            Curve.PixelX[I] =
+                TCurveData::ValueToPixel(L + Margin, W - Margin, XMin, XMax, Curve.X[I]);
+            Curve.PixelY[I] =
+                TCurveData::ValueToPixel(T + Margin, H - Margin, YMax, YMin, Curve.Y[I]);
+        }
+    });
+    Curve.Lines.SetPoints(Curve.PixelX, Curve.PixelY, Curve.Count);
     CurveLoaded = true;
     if (KeepCursor && CursorPixelX != -1 && CursorPixelY != -1 && CursorIndex < Curve.Count) {
         PlaceCursor(Form);
@@ -448,14 +674,12 @@ void TForm1::Button3Click(TObject *)
 // otherwise a line on the standard error stream does.
 static void FollowResult(TForm1 *Form, bool AfterRun)
 {
-    const TCurveData Kept = Curve;
-    const char *Failure = Curve.LoadPoints(Form->FileWatch2->FileName().c_str());
+    TCurveData Read;
+    const char *Failure = Read.LoadPoints(Form->FileWatch2->FileName().c_str());
     // a read caught while the file was written shows nothing; the file is read
     // again once quiet (after a run the simulator has put its results whole)
-    if (!AfterRun && !Form->FileWatch2->Unchanged()) {
-        Curve = Kept;
+    if (!AfterRun && !Form->FileWatch2->Unchanged())
         return;
-    }
     if (Failure) {
         if (AfterRun)
             ErrorBox(Failure);
@@ -464,6 +688,7 @@ static void FollowResult(TForm1 *Form, bool AfterRun)
                          Failure);
         return;
     }
+    Curve.SwapPoints(Read);
     ShowCurve(Form, true);
 }
 

@@ -9,27 +9,34 @@
 #include "forms/GroupBox.h"
 #include "forms/Label.h"
 #include "forms/Memo.h"
+#include "forms/MemoryBlock.h"
 #include "forms/OpenDialog.h"
 #include "forms/PaintBox.h"
 #include "forms/Panel.h"
 
 #include <cstdint>
 
-constexpr int MaxPoints = 800;
-
+// The points of one result file, every one the file holds, as far as memory
+// goes: 24 bytes a point.
 struct TCurveData {
-    char FileName[256];
-    double X[MaxPoints];
-    double Y[MaxPoints];
-    int32_t PixelX[MaxPoints];
-    int32_t PixelY[MaxPoints];
-    int32_t Count;
+    char FileName[256] = {};
+    double *X = nullptr; // Count values each, in file order
+    double *Y = nullptr;
+    int32_t *PixelX = nullptr;
+    int32_t *PixelY = nullptr;
+    int32_t Count = 0;
+    TPolyline Lines; // of PixelX and PixelY, for DrawCurve
+    TMemoryBlock XMemory, YMemory, PixelXMemory, PixelYMemory; // hold the four
 
-    // 0 on success; -1 after an error box, with X, Y and Count unchanged.
+    // 0 on success; -1 after an error box, with the points unchanged.
     int ReadPoints(const char *Name);
     // As ReadPoints, but the text of the box is returned instead of shown;
-    // null on success.
-    const char *LoadPoints(const char *Name);
+    // null on success. A large file is read in as many pieces side by side
+    // as pay; Pieces other than 0 sets their number (1: one pass from the
+    // start), the points read being the same.
+    const char *LoadPoints(const char *Name, int Pieces = 0);
+    // Trades the points, their pixels and their count with Other's.
+    void SwapPoints(TCurveData &Other);
     static double MaxOf(int Count, const double *Values);
     static double MinOf(int Count, const double *Values);
     static int32_t ValueToPixel(int32_t P, int32_t Q, double A, double B, double V);

@@ -88,45 +88,177 @@ void TCanvas::LineTo(int X, int Y)
     Changed();
 }
 
-// Pixel k of the line (k = 0 at the start) lies k steps along the major axis
-// and round(k * minor / major) steps along the minor one; computing it in
-// closed form lets the walk start and stop at the image edges.
+namespace
+{
+// A line stepped along its major axis: pixel k (k = 0 at the start) lies k
+// steps along the major axis and round(k * Minor / Major) steps along the
+// minor one. Computing it in closed form lets the walk start and stop at the
+// image edges.
+struct TSteps {
+    bool XMajor;
+    int64_t Major, Minor, StepMajor, StepMinor, Start, StartMinor;
+    int64_t First, Last; // the steps that keep the major coordinate inside the image
+
+    // Far ends make products beyond 64 bits; near ones, the usual case, need none.
+    bool Near() const
+    {
+        return Major < (int64_t(1) << 30);
+    }
+    int64_t Offset(int64_t K) const
+    {
+        if (Major == 0)
+            return 0;
+        if (Near())
+            return (2 * K * Minor + Major) / (2 * Major);
+        return static_cast<int64_t>((__int128(2) * K * Minor + Major) / (__int128(2) * Major));
+    }
+    // The first step whose minor offset is J or more (J >= 1, Minor > 0).
+    int64_t FirstStepAt(int64_t J) const
+    {
+        if (Near())
+            return (Major * (2 * J - 1) + 2 * Minor - 1) / (2 * Minor);
+        const __int128 Top = __int128(Major) * (2 * J - 1);
+        return static_cast<int64_t>((Top + 2 * Minor - 1) / (__int128(2) * Minor));
+    }
+};
+} // namespace
+
+static TSteps StepsOf(int64_t X0, int64_t Y0, int64_t X1, int64_t Y1, bool WithEnd, int64_t Width,
+                      int64_t Height)
+{
+    TSteps S;
+    const int64_t DX = X1 - X0, DY = Y1 - Y0;
+    const int64_t AX = DX < 0 ? -DX : DX, AY = DY < 0 ? -DY : DY;
+    S.XMajor = AX >= AY;
+    S.Major = S.XMajor ? AX : AY;
+    S.Minor = S.XMajor ? AY : AX;
+    S.StepMajor = (S.XMajor ? DX : DY) < 0 ? -1 : 1;
+    S.StepMinor = (S.XMajor ? DY : DX) < 0 ? -1 : 1;
+    S.Start = S.XMajor ? X0 : Y0;
+    S.StartMinor = S.XMajor ? Y0 : X0;
+    const int64_t Limit = S.XMajor ? Width : Height;
+    S.First = 0;
+    S.Last = WithEnd ? S.Major : S.Major - 1;
+    if (S.StepMajor > 0) {
+        S.First = std::max<int64_t>(S.First, -S.Start);
+        S.Last = std::min<int64_t>(S.Last, Limit - 1 - S.Start);
+    } else {
+        S.First = std::max<int64_t>(S.First, S.Start - (Limit - 1));
+        S.Last = std::min<int64_t>(S.Last, S.Start);
+    }
+    return S;
+}
+
 void TCanvas::Segment(int64_t X0, int64_t Y0, int64_t X1, int64_t Y1, bool WithEnd)
 {
     TakeBitmap();
-    const int64_t DX = X1 - X0, DY = Y1 - Y0;
-    const bool XMajor = (DX < 0 ? -DX : DX) >= (DY < 0 ? -DY : DY);
-    const int64_t Major = XMajor ? (DX < 0 ? -DX : DX) : (DY < 0 ? -DY : DY);
-    const int64_t Minor = XMajor ? (DY < 0 ? -DY : DY) : (DX < 0 ? -DX : DX);
-    const int64_t StepMajor = (XMajor ? DX : DY) < 0 ? -1 : 1;
-    const int64_t StepMinor = (XMajor ? DY : DX) < 0 ? -1 : 1;
-    const int64_t Start = XMajor ? X0 : Y0, StartMinor = XMajor ? Y0 : X0;
-    const int64_t Limit = XMajor ? Bitmap.width() : Bitmap.height();
-    const int64_t MinorLimit = XMajor ? Bitmap.height() : Bitmap.width();
-    int64_t Last = WithEnd ? Major : Major - 1;
-    if (Last < 0)
-        return;
-    // Steps k that keep the major coordinate inside [0, Limit).
-    int64_t First = 0;
-    if (StepMajor > 0) {
-        First = std::max<int64_t>(First, -Start);
-        Last = std::min<int64_t>(Last, Limit - 1 - Start);
-    } else {
-        First = std::max<int64_t>(First, Start - (Limit - 1));
-        Last = std::min<int64_t>(Last, Start);
-    }
+    const TSteps S = StepsOf(X0, Y0, X1, Y1, WithEnd, Bitmap.width(), Bitmap.height());
+    const int64_t MinorLimit = S.XMajor ? Bitmap.height() : Bitmap.width();
     const QRgb Colour = Pen.Color.rgb();
-    for (int64_t K = First; K <= Last; ++K) {
+    for (int64_t K = S.First; K <= S.Last; ++K) {
         if (Pen.Style == psDash && K % DashPeriod >= DashOn)
             continue;
-        int64_t Offset = 0;
-        if (Major > 0)
-            Offset =
-                static_cast<int64_t>((__int128(2) * K * Minor + Major) / (__int128(2) * Major));
-        int64_t M = Start + K * StepMajor, N = StartMinor + Offset * StepMinor;
+        int64_t M = S.Start + K * S.StepMajor, N = S.StartMinor + S.Offset(K) * S.StepMinor;
         if (N < 0 || N >= MinorLimit)
             continue;
-        int X = static_cast<int>(XMajor ? M : N), Y = static_cast<int>(XMajor ? N : M);
+        int X = static_cast<int>(S.XMajor ? M : N), Y = static_cast<int>(S.XMajor ? N : M);
         reinterpret_cast<QRgb *>(Bitmap.scanLine(Y))[X] = Colour;
     }
+}
+
+void TPolyline::SetPoints(const int32_t *X, const int32_t *Y, int64_t Count)
+{
+    PointsX = X;
+    PointsY = Y;
+    this->Count = Count;
+    TracedWidth = TracedHeight = -1;
+    Runs.clear();
+}
+
+// Each segment lights, in each column it crosses, one unbroken run of rows
+// (one pixel a column when it is x-major, a run of steps when y-major). The
+// runs are marked in a bit image of the columns, a word for 64 rows, so that
+// the picture costs a few words a segment whatever its length in pixels.
+void TPolyline::Trace(int Width, int Height)
+{
+    const int64_t Words = (int64_t(Height) + 63) / 64; // of a column
+    std::vector<uint64_t> Lit(size_t(Width) * size_t(Words), 0);
+    auto Add = [&](int64_t Column, int64_t Top, int64_t Bottom) {
+        uint64_t *C = Lit.data() + Column * Words;
+        const int64_t First = Top >> 6, Last = Bottom >> 6;
+        const uint64_t Head = ~uint64_t(0) << (Top & 63),
+                       Tail = ~uint64_t(0) >> (63 - (Bottom & 63));
+        if (First == Last) {
+            C[First] |= Head & Tail;
+            return;
+        }
+        C[First] |= Head;
+        for (int64_t W = First + 1; W < Last; ++W)
+            C[W] = ~uint64_t(0);
+        C[Last] |= Tail;
+    };
+    for (int64_t I = 0; I + 1 < Count; ++I) {
+        const TSteps S =
+            StepsOf(PointsX[I], PointsY[I], PointsX[I + 1], PointsY[I + 1], false, Width, Height);
+        if (S.First > S.Last)
+            continue;
+        if (S.XMajor) {
+            for (int64_t K = S.First; K <= S.Last; ++K) {
+                const int64_t Row = S.StartMinor + S.Offset(K) * S.StepMinor;
+                if (Row >= 0 && Row < Height)
+                    Add(S.Start + K * S.StepMajor, Row, Row);
+            }
+            continue;
+        }
+        // y-major: the steps of minor offset J form column StartMinor + J * StepMinor
+        int64_t JFirst = S.Offset(S.First), JLast = S.Offset(S.Last);
+        if (S.StepMinor > 0) {
+            JFirst = std::max<int64_t>(JFirst, -S.StartMinor);
+            JLast = std::min<int64_t>(JLast, Width - 1 - S.StartMinor);
+        } else {
+            JFirst = std::max<int64_t>(JFirst, S.StartMinor - (Width - 1));
+            JLast = std::min<int64_t>(JLast, S.StartMinor);
+        }
+        for (int64_t J = JFirst; J <= JLast; ++J) {
+            const int64_t KLow = J == 0 ? S.First : std::max(S.First, S.FirstStepAt(J));
+            const int64_t KHigh =
+                J == S.Minor ? S.Last : std::min(S.Last, S.FirstStepAt(J + 1) - 1);
+            if (KLow > KHigh)
+                continue;
+            const int64_t A = S.Start + KLow * S.StepMajor, B = S.Start + KHigh * S.StepMajor;
+            Add(S.StartMinor + J * S.StepMinor, std::min(A, B), std::max(A, B));
+        }
+    }
+    Runs.clear();
+    for (int64_t X = 0; X < Width; ++X) {
+        const uint64_t *C = Lit.data() + X * Words;
+        int64_t Top = -1;
+        for (int64_t Y = 0; Y <= Height; ++Y) {
+            const bool On = Y < Height && (C[Y >> 6] >> (Y & 63) & 1);
+            if (On && Top < 0)
+                Top = Y;
+            else if (!On && Top >= 0) {
+                Runs.push_back({int32_t(X), int32_t(Top), int32_t(Y)});
+                Top = -1;
+            }
+        }
+    }
+    TracedWidth = Width;
+    TracedHeight = Height;
+}
+
+void TCanvas::Polyline(TPolyline &Line)
+{
+    TakeBitmap();
+    const int Width = Bitmap.width(), Height = Bitmap.height();
+    if (Width > Line.TracedWidth || Height > Line.TracedHeight)
+        Line.Trace(std::max(Width, Line.TracedWidth), std::max(Height, Line.TracedHeight));
+    const QRgb Colour = Pen.Color.rgb();
+    for (const TPolyline::TRun &Run : Line.Runs) {
+        if (Run.X >= Width)
+            continue;
+        for (int Y = Run.Top; Y < std::min<int>(Run.Bottom, Height); ++Y)
+            reinterpret_cast<QRgb *>(Bitmap.scanLine(Y))[Run.X] = Colour;
+    }
+    Changed();
 }

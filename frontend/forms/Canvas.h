@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <vector>
 
 enum TPenStyle { psSolid, psDash };
 
@@ -27,6 +28,31 @@ struct TRect {
     int Left, Top, Right, Bottom;
 };
 
+// A polyline through many points, as the pixels it lights: exactly those
+// that LineTo from each point to the next would, found once and kept as
+// runs down the image's columns until the points change. An image no larger
+// than the one traced shows the same runs cut at its edges; a larger one
+// is traced anew.
+class TPolyline
+{
+  public:
+    // The points are read, not copied: they stay as they are until the next
+    // SetPoints.
+    void SetPoints(const int32_t *X, const int32_t *Y, int64_t Count);
+
+  private:
+    friend class TCanvas;
+    struct TRun {
+        int32_t X, Top, Bottom; // Bottom exclusive
+    };
+    void Trace(int Width, int Height);
+
+    const int32_t *PointsX = nullptr, *PointsY = nullptr;
+    int64_t Count = 0;
+    int TracedWidth = -1, TracedHeight = -1;
+    std::vector<TRun> Runs;
+};
+
 class TCanvas
 {
   public:
@@ -37,6 +63,8 @@ class TCanvas
     void Rectangle(int X1, int Y1, int X2, int Y2);
     void MoveTo(int X, int Y);
     void LineTo(int X, int Y);
+    // In the pen's colour, solid; the pen stays where it was.
+    void Polyline(TPolyline &Line);
 
     const QImage &Image() const
     {

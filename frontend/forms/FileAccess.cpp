@@ -53,13 +53,19 @@ int FileOpenRead(const char *FileName, int64_t MaxSize, int &Error)
     return Handle;
 }
 
-int FileRead(int Handle, void *Buffer, int Count)
+int FileReadAt(int Handle, void *Buffer, int Count, int64_t Offset)
 {
     for (;;) {
-        ssize_t Got = read(Handle, Buffer, Count);
+        ssize_t Got = pread(Handle, Buffer, Count, Offset);
         if (Got >= 0 || errno != EINTR)
             return static_cast<int>(Got);
     }
+}
+
+int64_t FileSize(int Handle)
+{
+    struct stat Info;
+    return fstat(Handle, &Info) == 0 ? Info.st_size : -1;
 }
 
 void FileClose(int Handle)

@@ -26,10 +26,13 @@ constexpr int64_t NoSizeLimit = -1;
 // a device) and keeps it only when it is a regular file of at most MaxSize
 // bytes. Returns the handle, or -1 with the reason in Error.
 int FileOpenRead(const char *FileName, int64_t MaxSize, int &Error);
-// Reads up to Count bytes into Buffer: how many it got, 0 at the end of the
-// file, -1 when the read fails. A read that a signal breaks off is taken up
-// again.
-int FileRead(int Handle, void *Buffer, int Count);
+// Reads up to Count bytes from byte Offset of the file into Buffer: how many
+// it got, 0 at the end of the file, -1 when the read fails. A read that a
+// signal breaks off is taken up again. The file position stays, so several
+// threads can read one file side by side.
+int FileReadAt(int Handle, void *Buffer, int Count, int64_t Offset);
+// The size of the open file, or -1.
+int64_t FileSize(int Handle);
 void FileClose(int Handle);
 
 // The part of FullName after its last '/', as the bytes the system knows the

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <sys/inotify.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 static constexpr int QuietMilliseconds = 150;
+static constexpr int SteadyMilliseconds = 1000; // the longest wait of a file never quiet
 static constexpr uint32_t FolderEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE |
                                          IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                                          IN_MOVE_SELF;
@@ -21,7 +23,6 @@ static constexpr uint32_t FolderEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB 
 TFileWatch::TFileWatch(QObject *Owner) : QObject(Owner)
 {
     Quiet.setSingleShot(true);
-    Quiet.setInterval(QuietMilliseconds);
     connect(&Quiet, &QTimer::timeout, this, [this] { Told(); });
 }
 
@@ -91,8 +92,12 @@ void TFileWatch::ReadEvents()
         }
     }
     if (Now) {
+        if (!Touched)
+            FirstTouch.start();
         Touched = true;
-        Quiet.start(); // from the last touch on
+        // from the last touch on, but no later than a moment after the first
+        Quiet.start(int(
+            std::clamp<qint64>(SteadyMilliseconds - FirstTouch.elapsed(), 0, QuietMilliseconds)));
     }
 }
 
@@ -132,7 +137,8 @@ void TFileWatch::Told()
 void TFileWatch::ToldAgain()
 {
     Touched = true;
-    Quiet.start();
+    FirstTouch.start();
+    Quiet.start(QuietMilliseconds);
 }
 
 bool TFileWatch::Unchanged()

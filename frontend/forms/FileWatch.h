@@ -1,6 +1,7 @@
 // File watch: follows one file on the program's one thread and tells of a
 // change once nothing has touched the file for a moment, so that a file
-// written in steps (cut to nothing, then written) is told of once, whole.
+// written in steps (cut to nothing, then written) is told of once, whole;
+// a file that is never quiet is told of a second after its first touch.
 // It watches the file's folder, and that of the file a link names, so a file
 // written elsewhere and renamed over the old one counts as well; nothing runs
 // while nothing changes.
@@ -9,6 +10,7 @@
 #include "Controls.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -56,6 +58,7 @@ class TFileWatch : public QObject
     int Handle = -1; // of the kernel's notifications, while watching
     QSocketNotifier *Notifier = nullptr;
     QTimer Quiet;
+    QElapsedTimer FirstTouch; // of the touches not yet told
     QString Name;
     QByteArray Bases[2]; // the file's name in each folder watched
     int Watches[2] = {-1, -1};

@@ -48,7 +48,7 @@ static int64_t LongestLine(const QByteArray &Bytes)
     return Longest;
 }
 
-void TMemo::LoadFromFile(const char *FileName, int64_t MaxSize, int64_t MaxLineLength)
+String TextOfFile(const char *FileName, int64_t MaxSize, int64_t MaxLineLength)
 {
     int Error;
     int Handle = FileOpenRead(FileName, MaxSize, Error);
@@ -72,6 +72,16 @@ void TMemo::LoadFromFile(const char *FileName, int64_t MaxSize, int64_t MaxLineL
     QString Text = DecodeText(Bytes);
     Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return Text;
+}
+
+void TMemo::LoadFromFile(const char *FileName, int64_t MaxSize, int64_t MaxLineLength)
+{
+    setPlainText(TextOfFile(FileName, MaxSize, MaxLineLength));
+}
+
+void TMemo::SetText(const String &Text)
+{
     setPlainText(Text);
 }
 

@@ -12,6 +12,9 @@
 
 enum TScrollStyle { ssNone, ssVertical };
 
+// The text of a file as a memo's LoadFromFile shows it, which throws as it does.
+String TextOfFile(const char *FileName, int64_t MaxSize, int64_t MaxLineLength);
+
 class TMemo : public QPlainTextEdit
 {
   public:
@@ -25,6 +28,8 @@ class TMemo : public QPlainTextEdit
     // MaxLineLength bytes throws at once and leaves the text as it was. (The
     // layout of one long line takes time that grows faster than its length.)
     void LoadFromFile(const char *FileName, int64_t MaxSize, int64_t MaxLineLength);
+    // Replaces the text with one TextOfFile gave.
+    void SetText(const String &Text);
     void DestroyCaret();
 
     TMouseEvent OnMouseDown;

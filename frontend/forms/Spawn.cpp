@@ -5,26 +5,50 @@
 #include "FileAccess.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <cerrno>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char **environ;
 
 static constexpr int PollMilliseconds = 10;
 
+static constexpr int StopMilliseconds = 3000; // for a program told to end, before it is killed
+
 namespace
 {
-// Drops every event by which the user asks for something.
+// Drops every event by which the user asks for something, but for closing
+// the window whose closing ends the program: that ends the wait.
 class TInputBlock : public QObject
 {
   public:
-    bool eventFilter(QObject *, QEvent *Event) override
+    explicit TInputBlock(QEventLoop &Loop) : Loop(Loop) {}
+    bool CloseAsked = false;
+
+    bool eventFilter(QObject *Target, QEvent *Event) override
     {
+        if (Event->type() == QEvent::Close) {
+            // asked of the widget, or first of the system's window that shows it
+            auto *Window = qobject_cast<QWidget *>(Target);
+            if (auto *Shown = qobject_cast<QWindow *>(Target))
+                for (QWidget *Top : QApplication::topLevelWidgets())
+                    if (Top->windowHandle() == Shown)
+                        Window = Top;
+            if (Window && Window->isWindow() && Window->testAttribute(Qt::WA_QuitOnClose)) {
+                CloseAsked = true;
+                Loop.quit();
+            }
+            return true;
+        }
         switch (Event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -35,12 +59,14 @@ class TInputBlock : public QObject
         case QEvent::Shortcut:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
-        case QEvent::Close:
             return true;
         default:
             return false;
         }
     }
+
+  private:
+    QEventLoop &Loop;
 };
 } // namespace
 
@@ -65,10 +91,10 @@ int SpawnWait(const char *Path, char *const Argv[])
         return Error;
     if (Reaped(Child))
         return 0;
-    TInputBlock Block;
+    QEventLoop Loop;
+    TInputBlock Block(Loop);
     qApp->installEventFilter(&Block);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QEventLoop Loop;
     QTimer Poll;
     QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
         if (Reaped(Child))
@@ -78,5 +104,16 @@ int SpawnWait(const char *Path, char *const Argv[])
     Loop.exec();
     QApplication::restoreOverrideCursor();
     qApp->removeEventFilter(&Block);
-    return 0;
+    if (!Block.CloseAsked)
+        return 0;
+    // The program is told to end as by a logout, and killed if it will not.
+    kill(Child, SIGTERM);
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Reaped(Child)) {
+        if (Clock.elapsed() > StopMilliseconds)
+            kill(Child, SIGKILL);
+        usleep(PollMilliseconds * 1000);
+    }
+    return ECANCELED;
 }

@@ -10,5 +10,9 @@
 //
 // While it waits, the program's windows go on repainting and show the busy
 // cursor, but take no input: clicks, keys and window-close requests made
-// meanwhile are dropped, so none of them starts anything afterwards.
+// meanwhile are dropped, so none of them starts anything afterwards. A
+// request to close the window whose closing ends the program (the main
+// window) ends the wait instead, also while the program waits on something
+// of its own: the program is sent SIGTERM (SIGKILL if it has not ended
+// three seconds later) and reaped, and the result is ECANCELED.
 int SpawnWait(const char *Path, char *const Argv[]);

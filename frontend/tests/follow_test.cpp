@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -202,4 +205,79 @@ TEST_F(FollowTest, ViewerFollowsItsInputAndKeepsTheTextWhenItNoLongerReads)
     WriteFile(Folder, "input.dat", "masa=4\n");
     Settle();
     EXPECT_EQ(Form2->Memo1->toPlainText(), "masa=3\namortizare=0.1\n");
+}
+
+// The viewer follows by the plot's rule: an input cut and written a moment
+// later never shows the empty text, whether the write comes before the
+// quiet moment, between it and the second one an empty file waits, or
+// just before that second one ends.
+TEST_F(FollowTest, ViewerInputCutAndWrittenAMomentLaterIsNeverShownEmpty)
+{
+    const QString Input = WriteFile(Folder, "input.dat", "masa=2\n");
+    AnswerOpenDialog(Input);
+    Form1->Button1->click();
+    ASSERT_EQ(Form2->Memo1->toPlainText(), "masa=2\n");
+    for (int Gap : {60, 160, 230, 290}) {
+        const QString Before = Form2->Memo1->toPlainText();
+        const QString After = "masa=" + QString::number(Gap) + "\n";
+        QFile File(Input);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        File.flush();
+        QElapsedTimer Clock;
+        Clock.start();
+        bool SeenEmpty = false;
+        while (Clock.elapsed() < Gap) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            SeenEmpty = SeenEmpty || Form2->Memo1->toPlainText().isEmpty();
+        }
+        File.write(After.toUtf8());
+        File.close();
+        while (Clock.elapsed() < 5000 && Form2->Memo1->toPlainText() != After) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            SeenEmpty = SeenEmpty || Form2->Memo1->toPlainText().isEmpty();
+        }
+        EXPECT_FALSE(SeenEmpty) << "the empty text shown between the cut and a write " << Gap
+                                << " ms later";
+        EXPECT_EQ(Form2->Memo1->toPlainText(), After) << "after a cut " << Gap << " ms long";
+        EXPECT_NE(Before, After);
+    }
+}
+
+// A file that never goes quiet, a line appended every 20 ms, is still read
+// again, on the plot and in the viewer, while the writer goes on.
+TEST_F(FollowTest, FilesThatNeverGoQuietAreReadAgainWhileWritten)
+{
+    const QString Input = WriteFile(Folder, "input.dat", "masa=2\n");
+    AnswerOpenDialog(Input);
+    Form1->Button1->click();
+    ASSERT_EQ(Form2->Memo1->toPlainText(), "masa=2\n");
+    const int Points = Curve.Count;
+    const QString Result = Folder + "/curve.dat";
+    std::atomic<bool> Writing{true};
+    std::thread Writer([&] {
+        for (int K = 0; Writing; ++K) {
+            for (const QString &Name : {Result, Input}) {
+                QFile File(Name);
+                if (File.open(QIODevice::Append))
+                    File.write(Name == Input ? "amortizare=0.1\n" : "50,1\n");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    // twice over, each time with more lines than before
+    int SeenPoints = Points, SeenLines = 1, Reads = 0, Shows = 0;
+    QElapsedTimer Clock;
+    Clock.start();
+    while (Clock.elapsed() < 10000 && (Reads < 2 || Shows < 2)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (Curve.Count > SeenPoints)
+            SeenPoints = Curve.Count, ++Reads;
+        const int Lines = Form2->Memo1->toPlainText().count('\n');
+        if (Lines > SeenLines)
+            SeenLines = Lines, ++Shows;
+    }
+    Writing = false;
+    Writer.join();
+    EXPECT_GE(Reads, 2) << "plot: read " << Reads << " times, " << SeenPoints << " points";
+    EXPECT_GE(Shows, 2) << "viewer: shown " << Shows << " times, " << SeenLines << " lines";
 }

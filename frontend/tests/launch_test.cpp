@@ -222,3 +222,42 @@ TEST_F(LaunchTest, WhileTheSimulatorRunsWindowsRepaintAndInputIsDropped)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
     EXPECT_TRUE(QFile::exists(Folder + "/ruvo-done.txt"));
 }
+
+// A simulator that waits on and on (for the lock of another run, say) holds
+// Graph's command, but closing the main window ends the wait: the
+// simulator is stopped before it writes anything, and Graph ends.
+TEST_F(LaunchTest, ClosingTheWindowWhileTheSimulatorWaitsStopsItAndEndsGraph)
+{
+    InstallStub(Folder);
+    WriteFile(Folder, "input.dat", "a=1\n");
+    std::strcpy(Form1->InputFileName, "input.dat");
+    Form1->show();
+    qputenv("STUB_SLEEP_MS", "600000");
+    qputenv("STUB_RESULT", "result.dat");
+    bool Returned = false;
+    QTimer::singleShot(0, [&] {
+        Form1->Button2->click();
+        Returned = true;
+    });
+    // once the simulator runs, the window manager asks the window to close
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        if (QFile::exists(Folder + "/ruvo-args.txt")) {
+            Poll.stop();
+            Form1->close();
+        }
+    });
+    Poll.start(10);
+    QTimer Watchdog; // fails the test rather than hanging it
+    Watchdog.setSingleShot(true);
+    QObject::connect(&Watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    Watchdog.start(30000);
+    const int Status = QApplication::exec();
+    qunsetenv("STUB_SLEEP_MS");
+    qunsetenv("STUB_RESULT");
+    EXPECT_EQ(Status, 0) << "Graph did not end (99: still waiting)";
+    EXPECT_TRUE(Returned) << "the command did not return";
+    EXPECT_TRUE(QFile::exists(Folder + "/ruvo-args.txt")) << "the simulator did not start";
+    EXPECT_FALSE(QFile::exists(Folder + "/result.dat")) << "the simulator ran on";
+    EXPECT_FALSE(QFile::exists(Folder + "/ruvo-done.txt")) << "the simulator ran on";
+}

@@ -2,7 +2,11 @@
 // readout, and the choices for odd files and failed loads.
 #include "support.h"
 
+#include "forms/FloatFormat.h"
+
 #include <QLocale>
+
+#include <algorithm>
 
 #include <climits>
 #include <limits>
@@ -214,6 +218,41 @@ TEST_F(PlotTest, KeysStepTheCursorAndClampAtTheEnds)
     ClickPoint(4);
     QTest::keyClick(Form1->Button3, Qt::Key_X, Qt::ShiftModifier);
     EXPECT_EQ(CursorIndex, 5);
+}
+
+// Every start near both ends with every step: the cursor stays on a point of
+// the curve, at the step's distance or at the end it would pass, and the
+// cross-hair and readout are that point's.
+TEST_F(PlotTest, KeyStepsNearBothEndsStayOnTheCurve)
+{
+    LoadCurve(TenPoints());
+    const int Last = Curve.Count - 1;
+    const struct {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        int Step;
+    } Keys[] = {
+        {Qt::Key_X, Qt::NoModifier, 1},
+        {Qt::Key_Z, Qt::NoModifier, -1},
+        {Qt::Key_X, Qt::ControlModifier, 5},
+        {Qt::Key_Z, Qt::ControlModifier, -5},
+    };
+    for (int From = 0; From <= Last; ++From)
+        for (const auto &Key : Keys) {
+            const std::string What = "from " + std::to_string(From) + " of " +
+                                     std::to_string(Curve.Count) + " by " +
+                                     std::to_string(Key.Step);
+            ClickPoint(From);
+            ASSERT_EQ(CursorIndex, From) << What;
+            QTest::keyClick(Form1->Button2, Key.Key, Key.Modifiers);
+            const int Want = std::clamp(From + Key.Step, 0, Last);
+            ASSERT_EQ(CursorIndex, Want) << What;
+            EXPECT_EQ(QPoint(CursorPixelX, CursorPixelY),
+                      QPoint(Curve.PixelX[Want], Curve.PixelY[Want]))
+                << What;
+            const std::string WantY = "Y = " + FloatToStrExponent(Want * Want, 4, 0).toStdString();
+            ExpectReadout(("X = " + std::to_string(Want) + ".000E+0").c_str(), WantY.c_str());
+        }
 }
 
 TEST_F(PlotTest, ReadoutUsesTheLocaleSeparator)

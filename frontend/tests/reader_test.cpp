@@ -2,11 +2,20 @@
 // and that a failed read leaves the points as they were.
 #include "support.h"
 
+#include <QFile>
+
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -14,6 +23,7 @@ namespace
 const char *const CannotOpen = "Fisierul specificat nu poate fi deschis.";
 const char *const ReadError = "Eroare la citirea din fisier.";
 const char *const ContentError = "Fisierul contine erori.";
+const char *const OutOfMemory = "Fisierul are prea multe puncte pentru memoria libera.";
 
 using Points = std::vector<std::pair<double, double>>;
 
@@ -76,8 +86,12 @@ const ReadCase ReadCases[] = {
     {"EmptyFile", "", {}},
     {"LineFeedsOnly", "\n\n\n", {}},
     {"LongestNumberTexts", Long255 + "," + Long255 + "\n", {{1, 1}}},
-    {"ExactlyCapacity", NumberedLines(800), Numbered(800)},
-    {"CapacityAndUnterminatedLine", NumberedLines(800) + "5,5", Numbered(800)},
+    {"EightHundred", NumberedLines(800), Numbered(800)},
+    {"EightHundredAndUnterminatedLine", NumberedLines(800) + "5,5", Numbered(800)},
+    {"OneLineOverEightHundred", NumberedLines(801), Numbered(801)},
+    {"MillionLines", NumberedLines(1000000), Numbered(1000000)},
+    {"MillionLinesAndALateFault", NumberedLines(1000000) + "1 2\n", {}, ContentError},
+    {"MillionLinesAndACtrlZ", NumberedLines(1000000) + "\x1a" + "x\n", Numbered(1000000)},
 
     {"Blank", "1,2\n3, 4\n", {}, ContentError},
     {"Tab", "1,2\n3,\t4\n", {}, ContentError},
@@ -92,8 +106,6 @@ const ReadCase ReadCases[] = {
     {"YTextOver255", "1,0" + Long255 + "\n", {}, ContentError},
     {"LineOver511", "1," + Repeat("2,", 300) + "\n", {}, ContentError},
     {"UnterminatedLineOver511", std::string(100000, '1'), {}, ContentError},
-    {"OneLineOverCapacity", NumberedLines(801), {}, ContentError},
-    {"MillionLines", NumberedLines(1000000), {}, ContentError},
 };
 
 class ReaderTest : public GraphTest, public testing::WithParamInterface<ReadCase>
@@ -102,8 +114,8 @@ class ReaderTest : public GraphTest, public testing::WithParamInterface<ReadCase
     // Points that a failed read must leave in place.
     void Prefill()
     {
-        Curve.Count = 2;
-        Curve.X[0] = 7, Curve.Y[0] = 8, Curve.X[1] = 9, Curve.Y[1] = 10;
+        WriteFile(Folder, "prefill.dat", "7,8\n9,10\n");
+        ASSERT_EQ(Curve.LoadPoints("prefill.dat"), nullptr);
     }
     void ExpectPrefillKept()
     {
@@ -151,6 +163,61 @@ TEST_P(ReaderTest, ReadsByTheCharacterRules)
 INSTANTIATE_TEST_SUITE_P(Files, ReaderTest, testing::ValuesIn(ReadCases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
+// The reader in pieces side by side gives what one pass from the start
+// gives: the same points or the same box text, on every hostile file of the
+// table and of the fuzz seeds, whether the cuts fall in a line, on a line
+// end, in a run of carriage returns or after a Ctrl-Z.
+class PiecesTest : public GraphTest
+{
+  protected:
+    void ExpectPiecesReadAsOnePass(const std::string &What, const QByteArray &Bytes)
+    {
+        WriteFile(Folder, "p.dat", Bytes);
+        TCurveData Plain;
+        const char *PlainFailure = Plain.LoadPoints("p.dat", 1);
+        const int Everywhere = int(std::min<qsizetype>(Bytes.size() + 1, 2000));
+        for (int Pieces : {2, 3, 7, 8, 64, Everywhere}) {
+            TCurveData Cut;
+            const char *Failure = Cut.LoadPoints("p.dat", Pieces);
+            const std::string Where = What + " in " + std::to_string(Pieces) + " pieces";
+            EXPECT_STREQ(Failure, PlainFailure) << Where;
+            if (Failure || PlainFailure)
+                continue;
+            ASSERT_EQ(Cut.Count, Plain.Count) << Where;
+            for (int I = 0; I < Plain.Count; ++I)
+                if (Cut.X[I] != Plain.X[I] || Cut.Y[I] != Plain.Y[I]) {
+                    ADD_FAILURE() << Where << ": point " << I << " is (" << Cut.X[I] << ", "
+                                  << Cut.Y[I] << "), one pass gives (" << Plain.X[I] << ", "
+                                  << Plain.Y[I] << ")";
+                    break;
+                }
+        }
+    }
+};
+
+TEST_F(PiecesTest, ReadTheTableAsOnePass)
+{
+    for (const ReadCase &Case : ReadCases)
+        ExpectPiecesReadAsOnePass(Case.Name, QByteArray::fromStdString(Case.Bytes));
+    // cuts in long runs that hold no line end, or only carriage returns
+    ExpectPiecesReadAsOnePass("CarriageReturnRun",
+                              "1,2\n" + QByteArray(3000, '\r') + "\n3,4\n" + QByteArray(500, '\r'));
+    ExpectPiecesReadAsOnePass("CtrlZThenFault", "1,2\n3,4\n\x1a" + QByteArray(3000, 'x'));
+    ExpectPiecesReadAsOnePass("FaultThenCtrlZ", "1,2\n3 4\n" + QByteArray(3000, '1') + "\x1a");
+}
+
+TEST_F(PiecesTest, ReadTheFuzzSeedsAsOnePass)
+{
+    const QDir Seeds(FUZZ_SEEDS);
+    const QStringList Names = Seeds.entryList(QDir::Files);
+    ASSERT_FALSE(Names.isEmpty()) << "no seeds in " << FUZZ_SEEDS;
+    for (const QString &Name : Names) {
+        QFile Seed(Seeds.filePath(Name));
+        ASSERT_TRUE(Seed.open(QIODevice::ReadOnly)) << Name.toStdString();
+        ExpectPiecesReadAsOnePass(Name.toStdString(), Seed.readAll());
+    }
+}
+
 TEST_F(GraphTest, ReaderNumbersIgnoreTheProcessLocale)
 {
     // Qt takes the C locale from the environment; a ',' locale must not matter.
@@ -185,6 +252,45 @@ TEST_F(ReaderTest, NamesThatCannotBeReadKeepThePoints)
         ExpectOneErrorBox(Recorder, Case.Text);
         ExpectPrefillKept();
     }
+}
+
+// A file of more points than the memory left holds: the reader's own text,
+// not the content error, and the points read before stay. Tried in a child
+// whose address space ends a little above what it holds already.
+TEST_F(ReaderTest, AFileBeyondTheMemoryHasItsOwnTextAndKeepsThePoints)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory takes no address-space limit";
+#else
+    WriteFile(Folder, "huge.dat", QByteArray::fromStdString(Repeat("1,2\n", 4000000)));
+    Prefill();
+    const pid_t Child = fork();
+    if (Child == 0) {
+        long Pages = 0;
+        if (std::FILE *Statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(Statm, "%ld", &Pages) != 1)
+                _exit(10);
+            std::fclose(Statm);
+        }
+        // 4 000 000 points take 96 MB; 32 MB more than now is far too little
+        const rlim_t Limit = rlim_t(Pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (32 << 20);
+        const rlimit Bound = {Limit, Limit};
+        if (setrlimit(RLIMIT_AS, &Bound) != 0)
+            _exit(11);
+        const char *Failure = Curve.LoadPoints("huge.dat");
+        const bool Kept = Curve.Count == 2 && Curve.X[0] == 7 && Curve.Y[1] == 10;
+        _exit(!Failure ? 1 : std::strcmp(Failure, OutOfMemory) != 0 ? 2 : !Kept ? 3 : 0);
+    }
+    ASSERT_GT(Child, 0);
+    int Status = 0;
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFEXITED(Status)) << "the child ended by signal " << WTERMSIG(Status);
+    const char *const Outcomes[] = {"", "the file was read", "another text", "the points changed"};
+    ASSERT_LT(WEXITSTATUS(Status), 4)
+        << "the child could not limit itself: " << WEXITSTATUS(Status);
+    EXPECT_EQ(WEXITSTATUS(Status), 0) << Outcomes[WEXITSTATUS(Status)];
+    ExpectPrefillKept();
+#endif
 }
 
 TEST_F(ReaderTest, ErrorBoxBelongsToTheActiveWindow)

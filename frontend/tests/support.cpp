@@ -151,7 +151,9 @@ void GraphTest::SetUp()
     StartFolder = QDir::currentPath();
     SetCurrentDir(Folder); // also forgets a folder a test could not enter
     QLocale::setDefault(QLocale::c());
-    std::memset(&Curve, 0, sizeof Curve);
+    TCurveData Empty;
+    Curve.SwapPoints(Empty);
+    std::memset(Curve.FileName, 0, sizeof Curve.FileName);
     CursorPixelX = CursorPixelY = CursorIndex = 0;
     XMax = YMax = XMin = YMin = 0;
     CurveLoaded = false;

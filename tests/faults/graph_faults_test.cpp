@@ -30,11 +30,8 @@ class GraphFaults : public GraphTest
     // Points no read leaves behind, to see that a failed read keeps them.
     void Prefill()
     {
-        Curve.Count = 3;
-        for (int I = 0; I < 3; ++I) {
-            Curve.X[I] = I + 0.25;
-            Curve.Y[I] = -I - 0.75;
-        }
+        WriteFile(Folder, "prefill.dat", "0.25,-0.75\n1.25,-1.75\n2.25,-2.75\n");
+        ASSERT_EQ(Curve.LoadPoints("prefill.dat"), nullptr);
     }
     void ExpectPrefillKept()
     {
@@ -82,7 +79,8 @@ TEST_F(GraphFaults, AGigabyteStreamedIsRefusedAtOnce)
 }
 
 // Regular files of a gigabyte whose tail is a hole of NUL bytes: the
-// reader stops at the first line it cannot hold, having read little.
+// reader stops at the first NUL byte, having read little beyond the lines
+// before it.
 TEST_F(GraphFaults, AGigabyteOnDiskIsRefusedAtOnce)
 {
     std::string Lines;
@@ -93,7 +91,7 @@ TEST_F(GraphFaults, AGigabyteOnDiskIsRefusedAtOnce)
         std::string Head;
     } Cases[] = {
         {"nothing but NUL bytes", ""},
-        {"a million lines, more than 800 points", Lines},
+        {"a million lines, then NUL bytes", Lines},
         {"two lines, then NUL bytes", "1,2\r\n3,4\r\n"},
     };
     for (const auto &Case : Cases) {
@@ -103,7 +101,7 @@ TEST_F(GraphFaults, AGigabyteOnDiskIsRefusedAtOnce)
         TBoxRecorder Recorder;
         const uint64_t ReadBefore = bytes_read_so_far();
         EXPECT_EQ(Curve.ReadPoints("big.dat"), -1);
-        EXPECT_LT(bytes_read_so_far() - ReadBefore, ReadBound) << "bytes read";
+        EXPECT_LT(bytes_read_so_far() - ReadBefore, Case.Head.size() + ReadBound) << "bytes read";
         ExpectOneBox(Recorder, ContentError);
         ExpectPrefillKept();
     }
