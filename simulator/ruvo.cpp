@@ -5,7 +5,9 @@
  * Numbers are read and written with <charconv>, whatever the locale. A run
  * writes its three results to fresh temporary files and renames them into
  * place only when all three are complete, all three or none; a run ended by
- * SIGTERM, SIGINT or SIGHUP takes its temporaries away. */
+ * SIGTERM, SIGINT or SIGHUP takes its temporaries away. The integration,
+ * the text of the numbers and the writes run side by side on threads, with
+ * the same bytes as on one. */
 #include "descriptors.h"
 #include "messages.h"
 #include "number_text.h"

@@ -431,9 +431,14 @@ TEST(RuvoFaults, ResultsAreTheSameOnAnyNumberOfThreads)
             argv.push_back(RUVO_EXE);
         }
         argv.push_back("in.dat");
-        const std::vector<std::string> env =
-            c.threads_made.empty() ? std::vector<std::string>{}
-                                   : preloading(NO_THREADS, {"NO_THREADS_AFTER=" + c.threads_made});
+        std::vector<std::string> env;
+        if (!c.threads_made.empty())
+            env = preloading(NO_THREADS, {"NO_THREADS_AFTER=" + c.threads_made});
+        if (c.unprivileged) {
+            // the leak checker's own thread at the end cannot be made either
+            const char *asan = getenv("ASAN_OPTIONS");
+            env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
+        }
         RunResult r = finish(start(argv, dir.path(), env));
         ASSERT_TRUE(r.exited && r.status == 0) << describe(r);
         EXPECT_EQ(r.out, said);
