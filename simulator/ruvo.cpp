@@ -5,24 +5,33 @@
  * Numbers are read and written with <charconv>, whatever the locale. A run
  * writes its three results to fresh temporary files and renames them into
  * place only when all three are complete, all three or none; a run ended by
- * SIGTERM, SIGINT or SIGHUP takes its temporaries away. */
+ * SIGTERM, SIGINT or SIGHUP takes its temporaries away. The integration,
+ * the text of the numbers and the writes run side by side on threads, with
+ * the same bytes as on one. */
 #include "descriptors.h"
 #include "messages.h"
 #include "number_text.h"
 #include "options.h"
 #include "temporaries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -31,9 +40,9 @@
 namespace
 {
 
-constexpr int MAX_POINTS = 10000000; // a real run's size; 16 bytes each in memory
-constexpr double MAX_STEPS = 1e7;    // keeps a run within seconds
-constexpr off_t MAX_INPUT = 1 << 20; // far above any parameter file
+constexpr int MAX_POINTS = 10000000;     // a real run's size; 16 bytes each in memory
+constexpr double MAX_STEPS = 1e7;        // keeps a run within seconds
+constexpr off_t LARGEST_INPUT = 1 << 20; // far above any parameter file
 
 enum Kind { ANY, POSITIVE, NON_NEGATIVE, POINT_COUNT };
 
@@ -110,7 +119,7 @@ bool parse_value(std::string_view text, Kind kind, double *out)
 
 // The whole input file into text; false after its message. A pipe or a
 // device would keep the run waiting or reading without end, so only a
-// regular file of at most MAX_INPUT bytes is taken, and it is opened
+// regular file of at most LARGEST_INPUT bytes is taken, and it is opened
 // without waiting for a writer.
 bool read_input(const char *path, const char *name, std::string *text)
 {
@@ -128,7 +137,7 @@ bool read_input(const char *path, const char *name, std::string *text)
         err = EISDIR;
     else if (!S_ISREG(st.st_mode))
         why = NOT_REGULAR_FILE;
-    else if (st.st_size > MAX_INPUT)
+    else if (st.st_size > LARGEST_INPUT)
         why = "fisierul este mai mare de 1 MiB";
     char block[4096];
     while (!err && !why) {
@@ -140,7 +149,7 @@ bool read_input(const char *path, const char *name, std::string *text)
         if (got <= 0)
             break;
         text->append(block, (size_t)got);
-        if (text->size() > (size_t)MAX_INPUT) // also a file that grows while read
+        if (text->size() > (size_t)LARGEST_INPUT) // also a file that grows while read
             why = "fisierul este mai mare de 1 MiB";
     }
     close(fd);
@@ -254,9 +263,6 @@ State rk4_step(double t, State s, double h)
 
 constexpr char TEMPORARY[] = ".Ruvo.exe.XXXXXX";
 
-// the bytes gathered for one write
-constexpr size_t WRITE_SIZE = size_t(1) << 20;
-
 struct Result {
     std::string name;                  // where it goes
     char temporary[sizeof TEMPORARY];  // where it is written first; "" until made
@@ -264,7 +270,7 @@ struct Result {
     bool was_there, placed;            // an old result stood at name; renamed into place
     bool swapped;                      // placed by a swap: the temporary holds the old result
     int fd;                            // the temporary's while it is written
-    std::vector<char> pending;         // its next bytes, up to WRITE_SIZE
+    int err;                           // why it could not be made or written; 0 while it can
 };
 
 void report_write_error(const Result &r, int err)
@@ -273,40 +279,37 @@ void report_write_error(const Result &r, int err)
 }
 
 // Makes r's temporary, a file of a unique name made afresh in the current
-// directory (never a file already there, never through a link); false after
-// the message. A signal that ends the run takes the file away.
+// directory (never a file already there, never through a link); false with
+// r.err set. A signal that ends the run takes the file away.
 bool make_result_file(Result &r, mode_t mode)
 {
     std::memcpy(r.temporary, TEMPORARY, sizeof TEMPORARY);
     r.fd = make_temporary(r.temporary);
     if (r.fd < 0) {
         r.temporary[0] = '\0';
-        report_write_error(r, errno);
+        r.err = errno;
         return false;
     }
     if (fchmod(r.fd, mode) != 0) {
-        report_write_error(r, errno);
+        r.err = errno;
         return false;
     }
-    r.pending.reserve(WRITE_SIZE + 2 * NUMBER_TEXT_MAX + 3);
     return true;
 }
 
-// Writes what r has pending; false after the message.
-bool flush(Result &r)
+// Writes size bytes of text to r; false with r.err set.
+bool put(Result &r, const char *text, size_t size)
 {
-    int err = 0;
-    for (size_t at = 0; !err && at < r.pending.size();) {
-        ssize_t put = write(r.fd, r.pending.data() + at, r.pending.size() - at);
+    for (size_t at = 0; at < size;) {
+        ssize_t put = write(r.fd, text + at, size - at);
         if (put > 0)
             at += (size_t)put;
-        else if (put == 0 || errno != EINTR)
-            err = put == 0 ? ENOSPC : errno;
+        else if (put == 0 || errno != EINTR) {
+            r.err = put == 0 ? ENOSPC : errno;
+            return false;
+        }
     }
-    r.pending.clear();
-    if (err)
-        report_write_error(r, err);
-    return !err;
+    return true;
 }
 
 // Ends r's temporary synced to the disk; false after the message.
@@ -321,38 +324,232 @@ bool finish_result_file(Result &r)
     return !err;
 }
 
-// One "x,y" CR LF line of texts already made.
-void put_line(Result &r, const char *x, const char *x_end, const char *y, const char *y_end)
+// The points made into text and written as one block: some 1 MiB of text
+// a result, the size of one write.
+constexpr int BLOCK_POINTS = 32768;
+constexpr size_t LINE_TEXT_MAX = 2 * NUMBER_TEXT_MAX + 3;
+// the threads that make text besides the one that integrates, the main one
+// among them; beyond these the writes are what is waited for
+constexpr unsigned MAX_FORMATTERS = 4;
+
+// One block's text of each of the three results.
+struct Block {
+    int number = -1; // which block it holds; -1 while free
+    bool ready = false;
+    std::unique_ptr<char[]> text[3];
+    size_t size[3] = {};
+};
+
+// A run: the integration fills x and v in order, the formatters turn
+// blocks of points into text, each block into a free one of a few Blocks,
+// and whichever of them finds the next block in order ready writes it, so
+// that the results are the same bytes however many threads there are.
+struct Run {
+    Run(std::vector<Result> &results, double interval, double h, int substeps, int n, State start)
+        : results(results), interval(interval), h(h), substeps(substeps), n(n), x(n), v(n),
+          state(start)
+    {
+    }
+
+    std::vector<Result> &results;
+    double interval, h;
+    int substeps, n;
+    std::vector<double> x, v;
+    State state;
+
+    std::mutex mu; // guards what follows
+    std::condition_variable changed;
+    int integrated = 0;    // points whose x and v are in place
+    bool overflow = false; // the integration left the range of doubles
+    int next_format = 0, next_write = 0;
+    bool writing = false, failed = false;
+    std::vector<Block> blocks;
+
+    int block_count() const
+    {
+        return (n + BLOCK_POINTS - 1) / BLOCK_POINTS;
+    }
+};
+
+// Integrates points [from, to); false at a point that is no longer finite.
+bool integrate(Run &run, int from, int to)
 {
-    r.pending.insert(r.pending.end(), x, x_end);
-    r.pending.push_back(',');
-    r.pending.insert(r.pending.end(), y, y_end);
-    r.pending.push_back('\r');
-    r.pending.push_back('\n');
+    State s = run.state;
+    for (int i = from; i < to; i++) {
+        run.x[i] = s.x;
+        run.v[i] = s.v;
+        if (!std::isfinite(s.x) || !std::isfinite(s.v))
+            return false;
+        for (int j = 0; i + 1 < run.n && j < run.substeps; j++)
+            s = rk4_step(i * run.interval + j * run.h, s, run.h);
+    }
+    run.state = s;
+    return true;
 }
 
-// The three results, x(t), v(t) and v(x), written side by side in large
-// writes, each number made into text once; false after the message.
-bool write_temporaries(std::vector<Result> &results, double interval, const std::vector<double> &x,
-                       const std::vector<double> &v, mode_t mode)
+// The whole integration, block by block, each made known once done.
+void integrate_all(Run &run)
 {
-    for (Result &r : results)
-        if (!make_result_file(r, mode))
-            return false;
-    char t_text[NUMBER_TEXT_MAX], x_text[NUMBER_TEXT_MAX], v_text[NUMBER_TEXT_MAX];
-    for (size_t i = 0; i < x.size(); i++) {
-        char *t_end = number_text(t_text, (double)i * interval);
-        char *x_end = number_text(x_text, x[i]);
-        char *v_end = number_text(v_text, v[i]);
-        put_line(results[0], t_text, t_end, x_text, x_end);
-        put_line(results[1], t_text, t_end, v_text, v_end);
-        put_line(results[2], x_text, x_end, v_text, v_end);
-        for (Result &r : results)
-            if (r.pending.size() >= WRITE_SIZE && !flush(r))
-                return false;
+    for (int from = 0; from < run.n; from += BLOCK_POINTS) {
+        const int to = std::min(run.n, from + BLOCK_POINTS);
+        const bool ok = integrate(run, from, to);
+        std::lock_guard<std::mutex> hold(run.mu);
+        if (!ok) {
+            run.overflow = true;
+            run.changed.notify_all();
+            return;
+        }
+        run.integrated = to;
+        run.changed.notify_all();
     }
-    for (Result &r : results)
-        if (!flush(r) || !finish_result_file(r))
+}
+
+// One "x,y" CR LF line of texts already made.
+char *put_line(char *out, const char *x, const char *x_end, const char *y, const char *y_end)
+{
+    out = std::copy(x, x_end, out);
+    *out++ = ',';
+    out = std::copy(y, y_end, out);
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+// The text of block b's points in the three results, x(t), v(t) and v(x),
+// each number made into text once.
+void format_block(const Run &run, Block &b)
+{
+    const size_t lines = BLOCK_POINTS;
+    for (auto &text : b.text)
+        if (!text)
+            text.reset(new char[lines * LINE_TEXT_MAX]);
+    char *out[3] = {b.text[0].get(), b.text[1].get(), b.text[2].get()};
+    char t_text[NUMBER_TEXT_MAX], x_text[NUMBER_TEXT_MAX], v_text[NUMBER_TEXT_MAX];
+    const int from = b.number * BLOCK_POINTS, to = std::min(run.n, from + BLOCK_POINTS);
+    for (int i = from; i < to; i++) {
+        char *t_end = number_text(t_text, (double)i * run.interval);
+        char *x_end = number_text(x_text, run.x[i]);
+        char *v_end = number_text(v_text, run.v[i]);
+        out[0] = put_line(out[0], t_text, t_end, x_text, x_end);
+        out[1] = put_line(out[1], t_text, t_end, v_text, v_end);
+        out[2] = put_line(out[2], x_text, x_end, v_text, v_end);
+    }
+    for (int r = 0; r < 3; r++)
+        b.size[r] = (size_t)(out[r] - b.text[r].get());
+}
+
+// Writes block b; the longest text first, so that the result that grows
+// fastest is the one to meet a file-size limit. False when a write failed.
+bool write_block(Run &run, const Block &b)
+{
+    int order[3] = {0, 1, 2};
+    std::stable_sort(order, order + 3, [&](int l, int r) { return b.size[l] > b.size[r]; });
+    for (int r : order)
+        if (!put(run.results[r], b.text[r].get(), b.size[r]))
+            return false;
+    return true;
+}
+
+// A formatter's work, until the last block is written or a write or the
+// integration failed: write the next block in order when it is ready and
+// no one else writes, else make the text of the next block once it is
+// integrated and a Block is free.
+void format_and_write(Run &run)
+{
+    const int count = run.block_count();
+    std::unique_lock<std::mutex> hold(run.mu);
+    while (!run.failed && run.next_write < count) {
+        Block &next = run.blocks[(size_t)run.next_write % run.blocks.size()];
+        if (!run.writing && next.ready && next.number == run.next_write) {
+            run.writing = true;
+            hold.unlock();
+            const bool ok = write_block(run, next);
+            hold.lock();
+            run.writing = false;
+            run.failed = !ok;
+            next.number = -1;
+            next.ready = false;
+            run.next_write++;
+            run.changed.notify_all();
+            continue;
+        }
+        const int k = run.next_format;
+        Block &free = run.blocks[(size_t)k % run.blocks.size()];
+        const int end = std::min(run.n, (k + 1) * BLOCK_POINTS);
+        if (k < count && free.number < 0 && run.integrated >= end) {
+            free.number = k;
+            run.next_format++;
+            hold.unlock();
+            format_block(run, free);
+            hold.lock();
+            free.ready = true;
+            run.changed.notify_all();
+            continue;
+        }
+        if (run.overflow && run.integrated < end)
+            break; // the points this needs will never come
+        run.changed.wait(hold);
+    }
+}
+
+// How many threads the run may keep busy: the processors it may use.
+unsigned processors()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return (unsigned)CPU_COUNT(&set);
+}
+
+// Starts f on a thread of its own; false when none can be made (a limit on
+// processes, as RLIMIT_NPROC): the work then stays with the threads there.
+template <class F> bool start_thread(std::vector<std::thread> &threads, F f)
+{
+    try {
+        threads.emplace_back(f);
+        return true;
+    } catch (const std::system_error &) {
+        return false;
+    }
+}
+
+// Integrates and writes the three results side by side into their
+// temporaries, on as many threads as there are processors (up to one
+// integrator and MAX_FORMATTERS formatters) or on the main thread alone
+// when no other can be made; false after the message. The integration's
+// fault is told before a write's.
+bool write_temporaries(Run &run, const char *input, mode_t mode)
+{
+    for (Result &r : run.results)
+        if (!make_result_file(r, mode)) {
+            run.failed = true;
+            break;
+        }
+    const unsigned cpus = processors();
+    std::vector<std::thread> threads;
+    const bool integrating = cpus > 1 && start_thread(threads, [&run] { integrate_all(run); });
+    if (!integrating)
+        integrate_all(run);
+    const unsigned formatters = std::clamp(cpus - (integrating ? 1 : 0), 1u, MAX_FORMATTERS);
+    run.blocks.resize(2 * formatters);
+    for (unsigned more = formatters - 1;
+         more > 0 && start_thread(threads, [&run] { format_and_write(run); }); more--)
+        ;
+    format_and_write(run);
+    for (std::thread &t : threads)
+        t.join();
+    if (run.overflow) {
+        std::fprintf(stderr, "Ruvo - %s: simularea a depasit domeniul numerelor; micsorati pasul\n",
+                     input);
+        return false;
+    }
+    for (Result &r : run.results)
+        if (r.err) {
+            report_write_error(r, r.err);
+            return false;
+        }
+    for (Result &r : run.results)
+        if (!finish_result_file(r))
             return false;
     return true;
 }
@@ -557,12 +754,12 @@ void unlock_folder(int fd)
 // so that runs side by side leave the set of one run, not a mixture, and
 // with the signals held, so that a run stopped meanwhile does not stop
 // halfway.
-bool write_results(std::vector<Result> &results, double interval, const std::vector<double> &x,
-                   const std::vector<double> &v)
+bool write_results(Run &run, const char *input)
 {
     const mode_t mask = umask(0);
     umask(mask);
-    bool ok = write_temporaries(results, interval, x, v, 0666 & ~mask);
+    bool ok = write_temporaries(run, input, 0666 & ~mask);
+    std::vector<Result> &results = run.results;
     for (Result &r : results)
         if (r.fd >= 0)
             close(r.fd);
@@ -582,7 +779,7 @@ bool write_results(std::vector<Result> &results, double interval, const std::vec
     release_signals();
     if (ok)
         for (const Result &r : results)
-            std::printf("Ruvo - am scris %s (%zu puncte)\n", escaped(r.name).c_str(), x.size());
+            std::printf("Ruvo - am scris %s (%d puncte)\n", escaped(r.name).c_str(), run.n);
     return ok;
 }
 
@@ -661,24 +858,10 @@ int main(int argc, char **argv)
     }
     double h = interval / substeps;
 
-    std::vector<double> x(n), v(n);
-    State s = {params[X0].value, params[V0].value};
-    for (int i = 0; i < n; i++) {
-        x[i] = s.x;
-        v[i] = s.v;
-        if (!std::isfinite(s.x) || !std::isfinite(s.v)) {
-            std::fprintf(stderr,
-                         "Ruvo - %s: simularea a depasit domeniul numerelor; micsorati pasul\n",
-                         input);
-            return 1;
-        }
-        for (int j = 0; i + 1 < n && j < (int)substeps; j++)
-            s = rk4_step(i * interval + j * h, s, h);
-    }
-
     std::string stem = stem_of(path);
-    std::vector<Result> results = {{stem + "_x.dat", "", "", false, false, false, -1, {}},
-                                   {stem + "_v.dat", "", "", false, false, false, -1, {}},
-                                   {stem + "_faza.dat", "", "", false, false, false, -1, {}}};
-    return write_results(results, interval, x, v) ? 0 : 1;
+    std::vector<Result> results = {{stem + "_x.dat", "", "", false, false, false, -1, 0},
+                                   {stem + "_v.dat", "", "", false, false, false, -1, 0},
+                                   {stem + "_faza.dat", "", "", false, false, false, -1, 0}};
+    Run run(results, interval, h, (int)substeps, n, {params[X0].value, params[V0].value});
+    return write_results(run, input) ? 0 : 1;
 }

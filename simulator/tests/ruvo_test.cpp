@@ -439,6 +439,13 @@ const Bad bads[] = {
      "rigiditate=1e300\npas=1\ndurata=400\n",
      {"in.dat"},
      "Ruvo - in.dat: simularea a depasit domeniul numerelor; micsorati pasul\n"},
+    // a step just past RK4's bound, h sqrt(k) = 2.83: the swing grows by
+    // 0.4 % a step and leaves the doubles after some 180 000 points, when
+    // the text of the first of them is written already
+    {"run that diverges slowly, after many points",
+     "rigiditate=80089\namortizare=0\npas=0.01\ndurata=3999.99\npuncte=400000\n",
+     {"in.dat"},
+     "Ruvo - in.dat: simularea a depasit domeniul numerelor; micsorati pasul\n"},
 };
 
 TEST_F(RuvoTest, BadInputEndsWithStatusOneAndWritesNothing)

@@ -388,6 +388,68 @@ TEST(RuvoFaults, EachResultIsSyncedBeforeItsRename)
     }
 }
 
+struct FewThreads {
+    const char *what;
+    std::vector<std::string> prefix; // before the program on the command line
+    std::string threads_made;        // how many threads can be made; "": any
+    bool unprivileged;               // run by a user of one process: a limit that holds
+};
+
+// The results are the same bytes however many threads the run has: one
+// processor, no thread that can be made (the main one does all the work),
+// one (it integrates; the main one makes the text and writes), two, or
+// the one process the limit on the user's processes leaves. Enough points
+// for many blocks of text, the last one short.
+TEST(RuvoFaults, ResultsAreTheSameOnAnyNumberOfThreads)
+{
+    const std::string params = "puncte=300001\ndurata=30\nforta=0.7\npulsatie=1.3\n";
+    const auto want = clean_results(params);
+    const std::string said = "Ruvo - am scris in_x.dat (300001 puncte)\n"
+                             "Ruvo - am scris in_v.dat (300001 puncte)\n"
+                             "Ruvo - am scris in_faza.dat (300001 puncte)\n";
+    const FewThreads cases[] = {
+        {"on one processor", {"/usr/bin/taskset", "-c", "0"}, "", false},
+        {"with no thread to be made", {}, "0", false},
+        {"with one thread to be made", {}, "1", false},
+        {"with two threads to be made", {}, "2", false},
+        {"under a limit of one process", {"/usr/bin/prlimit", "--nproc=1", "--"}, "", true},
+    };
+    for (const FewThreads &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir home, dir;
+        write_file(dir.file("in.dat"), params);
+        std::vector<std::string> argv = c.prefix;
+        if (c.unprivileged) {
+            ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
+            ASSERT_EQ(chmod(dir.file("in.dat").c_str(), 0644), 0);
+            if (running_as_root()) {
+                ASSERT_EQ(chown(dir.path().c_str(), UnprivilegedId, UnprivilegedId), 0);
+            }
+            argv.push_back(reachable_copy(RUVO_EXE, home.path()));
+            argv = as_unprivileged(argv);
+        } else {
+            argv.push_back(RUVO_EXE);
+        }
+        argv.push_back("in.dat");
+        std::vector<std::string> env;
+        if (!c.threads_made.empty())
+            env = preloading(NO_THREADS, {"NO_THREADS_AFTER=" + c.threads_made});
+        if (c.unprivileged) {
+            // the leak checker's own thread at the end cannot be made either
+            const char *asan = getenv("ASAN_OPTIONS");
+            env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
+        }
+        RunResult r = finish(start(argv, dir.path(), env));
+        ASSERT_TRUE(r.exited && r.status == 0) << describe(r);
+        EXPECT_EQ(r.out, said);
+        EXPECT_EQ(r.err, "");
+        expect_results(dir, want, c.what);
+        EXPECT_EQ(names_in(dir),
+                  (std::vector<std::string>{"in.dat", "in_faza.dat", "in_v.dat", "in_x.dat"}))
+            << "temporaries were left behind";
+    }
+}
+
 struct Unswapped {
     const char *what;
     uid_t old_owner; // of the old results; 0: the runner's own
