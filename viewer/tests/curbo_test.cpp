@@ -2,6 +2,7 @@
 // legend, and the entry's walk over the command line (run in-process up to
 // the main loop's Esc). Messages and statuses of the ways out are tested
 // end to end on curbo-shot.
+#include "scratch.h"
 #include "viewer_fixture.h"
 
 #include <filesystem>
@@ -83,9 +84,7 @@ class EntryTest : public ViewerTest
     void SetUp() override
     {
         ViewerTest::SetUp();
-        char tmpl[] = "/tmp/curbo_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = scratch_folder("curbo_test");
         home = fs::current_path();
         fs::current_path(dir);
     }
