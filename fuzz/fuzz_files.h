@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "scratch.h"
+
 /* A check that does not hold: the input is kept as a crash. */
 [[noreturn]] __attribute__((format(printf, 1, 2))) inline void fuzz_fail(const char *format, ...)
 {
@@ -35,10 +37,7 @@ inline void scratch_remove(void)
 inline const std::string &scratch_dir(void)
 {
     if (scratch_path.empty()) {
-        char tmpl[] = "/tmp/velmora_fuzz.XXXXXX";
-        if (!mkdtemp(tmpl))
-            fuzz_fail("cannot make a scratch folder");
-        scratch_path = tmpl;
+        scratch_path = scratch_folder("velmora_fuzz");
         atexit(scratch_remove);
     }
     return scratch_path;

@@ -1,6 +1,7 @@
 // Runs a program with its standard streams caught in files of a folder of
 // its own, so that runs side by side never share them.
 #include "program_run.h"
+#include "scratch.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,10 +29,8 @@ std::string slurp(const std::string &path)
 Started start(const std::vector<std::string> &argv, const std::string &cwd,
               const std::vector<std::string> &env)
 {
-    char tmpl[] = "/tmp/velmora_run.XXXXXX";
-    if (!mkdtemp(tmpl))
-        throw std::runtime_error("cannot make a folder for the output");
-    const std::string out = std::string(tmpl) + "/out", err = std::string(tmpl) + "/err";
+    const std::string folder = scratch_folder("velmora_run");
+    const std::string out = folder + "/out", err = folder + "/err";
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -60,10 +59,10 @@ Started start(const std::vector<std::string> &argv, const std::string &cwd,
     int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), vars.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
-        std::filesystem::remove_all(tmpl);
+        std::filesystem::remove_all(folder);
         throw std::runtime_error(argv[0] + ": " + strerror(failed));
     }
-    return {pid, tmpl};
+    return {pid, folder};
 }
 
 RunResult finish(const Started &child)

@@ -3,6 +3,9 @@
 #include "forms/Application.h"
 #include "support.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -12,6 +15,10 @@ int main(int argc, char **argv)
         return RUN_ALL_TESTS();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // a folder for run-time files of this run's own, as a desktop gives one:
+    // without it Qt makes runtime-USER at a fixed name in the temporary folder
+    QTemporaryDir Runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Runtime.path()));
     TApplication App(argc, argv);
     Application->Title = QStringLiteral("Velmora");
     testing::TestEventListeners &Listeners = testing::UnitTest::GetInstance()->listeners();

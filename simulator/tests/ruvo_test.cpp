@@ -3,6 +3,7 @@
 // right, and a bad parameter file must end it with status 1 and a message.
 #include "program_run.h"
 #include "records.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,7 @@ class RuvoTest : public testing::Test
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/ruvo_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = scratch_folder("ruvo_test");
     }
     void TearDown() override
     {

@@ -16,21 +16,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-ScratchDir::ScratchDir()
-{
-    char tmpl[] = "/tmp/velmora_faults.XXXXXX";
-    if (!mkdtemp(tmpl))
-        throw std::runtime_error("cannot make a scratch folder");
-    Path = tmpl;
-}
-
-ScratchDir::~ScratchDir()
-{
-    std::error_code ec;
-    std::filesystem::permissions(Path, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(Path, ec);
-}
-
 std::string write_file(const std::string &path, const std::string &bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;

@@ -1,9 +1,10 @@
-// Helpers of the fault tests: a scratch folder, and data files of a gigabyte
+// Helpers of the fault tests: a scratch folder (scratch.h), and data files of a gigabyte
 // streamed through a named pipe (the reader's stop is seen as bytes never
 // written). Programs are run with run() of program_run.h.
 #pragma once
 
 #include "program_run.h"
+#include "scratch.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -15,25 +16,6 @@
 #include <vector>
 
 constexpr uint64_t GiB = uint64_t(1) << 30;
-
-// A fresh folder, removed with everything in it.
-class ScratchDir
-{
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    const std::string &path() const
-    {
-        return Path;
-    }
-    std::string file(const std::string &name) const
-    {
-        return Path + "/" + name;
-    }
-
-  private:
-    std::string Path;
-};
 
 // Writes bytes to a file; returns its path. slurp() of program_run.h reads one.
 std::string write_file(const std::string &path, const std::string &bytes);

@@ -3,11 +3,28 @@
 # started, a result loaded with "&Desen Grafice" through the real dialog, the
 # plot clicked, and ended with "I&esire". valgrind must report no memory error
 # and no block lost by Graph itself. Every wait has a bound: a window that
-# does not come or go fails the test with the windows shown.
-# usage: graph_valgrind.sh GRAPH SUPPRESSIONS WORK_FOLDER
+# does not come or go fails the test with the windows shown. With "fresh",
+# Graph has a new home folder at a path longer than any usual one (past
+# some length fontconfig's parser builds its paths otherwise) and a font
+# cache that starts empty; else the home and the caches are the caller's.
+# usage: graph_valgrind.sh GRAPH SUPPRESSIONS WORK_FOLDER [fresh]
 set -u
-graph=$1 supp=$2 work=$3
+graph=$1 supp=$2 work=$3 fresh=${4:-}
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+if [ "$fresh" = fresh ]; then
+    HOME=$work/home-$(printf '%0200d' 0 | tr 0 h)
+    mkdir "$HOME" || exit 1
+    cat >fonts.conf <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+  <dir>/usr/share/fonts</dir>
+  <cachedir>$work/font-cache</cachedir>
+</fontconfig>
+EOF
+    export HOME FONTCONFIG_FILE="$work/fonts.conf"
+fi
 printf '0,0\r\n10,1\r\n20,0\r\n30,1\r\n40,0\r\n' >curve.dat
 
 # code that the regular-expression JIT writes at run time is opaque to valgrind

@@ -3,6 +3,7 @@
 // the main loop's Esc). Messages and statuses of the ways out are tested
 // end to end on curbo-shot.
 #include "entry.h"
+#include "scratch.h"
 #include "viewer_fixture.h"
 
 #include <cmath>
@@ -172,9 +173,7 @@ class EntryTest : public ViewerTest
     void SetUp() override
     {
         ViewerTest::SetUp();
-        char tmpl[] = "/tmp/curbo_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = scratch_folder("curbo_test");
         home = fs::current_path();
         fs::current_path(dir);
     }

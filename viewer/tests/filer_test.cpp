@@ -1,6 +1,7 @@
 // FILER: fileR on small fixture files, byte for byte, with the messages it
 // leaves on stderr and the graph record it leaves behind.
 #include "records.h"
+#include "scratch.h"
 #include "unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,7 @@ class FileRTest : public testing::Test
     void SetUp() override
     {
         init_data();
-        char tmpl[] = "/tmp/filer_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = scratch_folder("filer_test");
     }
     void TearDown() override
     {

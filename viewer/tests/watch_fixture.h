@@ -3,6 +3,7 @@
 // test that outlasts its alarm is ended rather than left waiting.
 #pragma once
 
+#include "scratch.h"
 #include "viewer_fixture.h"
 
 #include <unistd.h>
@@ -31,9 +32,7 @@ class WatchTest : public ViewerTest
         ViewerTest::SetUp();
         alarm(30);
         home = std::filesystem::current_path();
-        char tmpl[] = "/tmp/watch_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = scratch_folder("watch_test");
         std::filesystem::current_path(dir);
         watch("d.dat");
         headless_on_starved(key_comes);

@@ -14,6 +14,7 @@
 #include "backend.h"
 #include "gfx.h"
 #include "headless.h"
+#include "scratch.h"
 
 namespace
 {
@@ -976,7 +977,8 @@ TEST_F(Screen, ThePngHoldsThePaletteColours)
         setfillstyle(SOLID_FILL, c);
         bar(c * 40, 0, c * 40 + 39, 479);
     }
-    const std::string path = ::testing::TempDir() + "gfx_palette.png";
+    const ScratchDir scratch("gfx_tests");
+    const std::string path = scratch.file("gfx_palette.png");
     ASSERT_EQ(headless_write_png(path.c_str()), 0);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -994,7 +996,7 @@ TEST_F(Screen, ThePngHoldsThePaletteColours)
                     << "pixel (" << x << "," << y << ") colour " << c << " is " << (int)p[0] << ","
                     << (int)p[1] << "," << (int)p[2];
             }
-    const std::string nowhere = ::testing::TempDir() + "no-such-dir/x.png";
+    const std::string nowhere = scratch.file("no-such-dir/x.png");
     EXPECT_EQ(headless_write_png(nowhere.c_str()), -1);
 }
 
@@ -1004,9 +1006,9 @@ TEST_F(Screen, ThePngHoldsThePaletteColours)
 TEST_F(Screen, APngWrittenOverALongerFileLeavesNothingOfIt)
 {
     line(0, 0, 639, 479);
-    const std::string fresh = ::testing::TempDir() + "gfx_fresh.png";
-    const std::string over = ::testing::TempDir() + "gfx_over.png";
-    remove(fresh.c_str());
+    const ScratchDir scratch("gfx_tests");
+    const std::string fresh = scratch.file("gfx_fresh.png");
+    const std::string over = scratch.file("gfx_over.png");
     ASSERT_EQ(headless_write_png(fresh.c_str()), 0);
     FILE *f = fopen(over.c_str(), "wb");
     ASSERT_NE(f, nullptr);

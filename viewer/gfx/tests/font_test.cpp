@@ -10,6 +10,7 @@
 #include "backend.h"
 #include "gfx.h"
 #include "headless.h"
+#include "scratch.h"
 
 namespace
 {
@@ -38,7 +39,8 @@ TEST(Font, SheetMatchesTheGolden)
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");
     draw_sheet();
-    const std::string drawn = ::testing::TempDir() + "font_sheet.png";
+    const ScratchDir scratch("gfx_tests");
+    const std::string drawn = scratch.file("font_sheet.png");
     ASSERT_EQ(headless_write_png(drawn.c_str()), 0);
 
     const std::string golden = std::string(GFX_TEST_DATA) + "/font_sheet.png";

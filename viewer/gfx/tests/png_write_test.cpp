@@ -14,6 +14,7 @@
 
 #include "backend.h"
 #include "png_write.h"
+#include "scratch.h"
 
 namespace
 {
@@ -130,7 +131,8 @@ class PngWrite : public ::testing::TestWithParam<picture_case>
 TEST_P(PngWrite, EveryPixelReadsBack)
 {
     const picture want = GetParam().make();
-    const std::string path = ::testing::TempDir() + "png_write_" + GetParam().name + ".png";
+    const ScratchDir scratch("gfx_tests");
+    const std::string path = scratch.file(std::string("png_write_") + GetParam().name + ".png");
     FILE *out = fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(png_write_indexed(out, packed(want).data(), W, H, palette, SCREEN_COLORS), 0);
@@ -152,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PngWrite,
  * a word, on a word's end, one pixel pair past it, the widest */
 TEST(PngWriteWidths, EveryPixelReadsBack)
 {
+    const ScratchDir scratch("gfx_tests");
     for (int w : {2, 14, 16, 126, 128, 130, 254, 256, 1022, 8192}) {
         std::mt19937 random((unsigned)w);
         const int h = 7;
@@ -161,7 +164,7 @@ TEST(PngWriteWidths, EveryPixelReadsBack)
                 want[(size_t)y * w + x] = y > 0 && random() % 4 != 0 ? want[(size_t)(y - 1) * w + x]
                                           : random() % 3 == 0 ? (unsigned char)(random() % 16)
                                                               : (unsigned char)0;
-        const std::string path = ::testing::TempDir() + "png_write_w" + std::to_string(w) + ".png";
+        const std::string path = scratch.file("png_write_w" + std::to_string(w) + ".png");
         FILE *out = fopen(path.c_str(), "wb");
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(png_write_indexed(out, packed(want).data(), w, h, palette, SCREEN_COLORS), 0);
