@@ -8,6 +8,11 @@
  * inotify watches the folders, not the files: a result renamed over the
  * old one is a new file, which a watch on the old one would never report;
  * a folder that goes is looked for again through the nearest one above it.
+ * The working folder is one of them, followed by the path it had at the
+ * start: relative names are watched below that path, and once the folder
+ * is made anew there, the process moves into the new one before it reads.
+ * Being the process's working folder keeps a deleted folder from reporting
+ * its end, so the folder above is watched for its name as well.
  * A file renamed into place is whole and is read at once; one written in
  * place once no event has touched it for SETTLE_MS, or STEADY_MS after its
  * first change if it never goes quiet. A read is taken only if the file did
@@ -67,7 +72,7 @@ typedef struct {
 
 static int inotify_fd = -1;
 static bool watching = true; /* watch_off() turns it off */
-static watched files[2 * MAXGRAPHS];
+static watched files[3 * MAXGRAPHS];
 static int16_t files_nb;
 static char *const *file_names; /* the names as given, one per graph */
 static int16_t graphs_nb;
@@ -76,8 +81,10 @@ static char failed_note[MENU_NOTE_LEN]; /* the note of the last failed reads */
 static grstrc keep_graph;
 static double keep_x[MAXPOINTS], keep_y[MAXPOINTS];
 static const char *reread_reason; /* why the last watch_reread failed */
+static std::string start_folder;  /* the working folder at watch_start, "" if unknown */
 
 static long now_ms(void);
+static void follow_start_folder(void);
 static void add_file(const char *folder, const char *base, int16_t graph);
 static bool up_one(std::string *folder);
 static bool wd_used(int wd);
@@ -99,14 +106,35 @@ static long now_ms(void)
     return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
 }
 
-/* path = folder + base, split at the last '/' */
+/* Back into the working folder's path when the folder there is no longer
+ * the one the process is in (deleted and made anew): the relative names are
+ * then read, and F2 writes, in the new one. While nothing is there the
+ * process stays, and the reads say that the files are missing. Leaving the
+ * old folder lets it report its end; that is taken now, not as a touch
+ * during the read that follows. */
+static void follow_start_folder(void)
+{
+    struct stat here, there;
+    if (start_folder.empty() || stat(start_folder.c_str(), &there) != 0)
+        return;
+    if (stat(".", &here) == 0 && here.st_dev == there.st_dev && here.st_ino == there.st_ino)
+        return;
+    if (chdir(start_folder.c_str()) == 0 && inotify_fd >= 0)
+        read_events();
+}
+
+/* path = folder + base, split at the last '/'; a relative path's folder
+ * lies below the working folder's path */
 static void add_file_path(const char *path, int16_t graph)
 {
-    const char *slash = strrchr(path, '/');
-    if (slash == nullptr)
+    std::string full = path;
+    if (path[0] != '/' && !start_folder.empty())
+        full = start_folder + (start_folder == "/" ? "" : "/") + path;
+    const size_t slash = full.rfind('/');
+    if (slash == std::string::npos)
         add_file(".", path, graph);
     else
-        add_file(slash == path ? "/" : std::string(path, slash - path).c_str(), slash + 1, graph);
+        add_file(slash == 0 ? "/" : full.substr(0, slash).c_str(), full.c_str() + slash + 1, graph);
 }
 
 static void add_file(const char *folder, const char *base, int16_t graph)
@@ -174,6 +202,7 @@ static void watch_folder(watched *f)
     const bool came_back = f->up_wd >= 0;
     forget_up(f);
     struct stat st;
+    follow_start_folder();
     if (f->wd >= 0 && came_back && stat(file_names[f->graph], &st) == 0)
         touch_graph(f->graph, false);
 }
@@ -193,6 +222,9 @@ void watch_start(int16_t nrg, char *const *names)
     watch_stop();
     file_names = names;
     graphs_nb = nrg;
+    char *here = getcwd(nullptr, 0);
+    start_folder = here != nullptr ? here : "";
+    free(here);
     inotify_fd = watching ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
     for (int16_t i = 0; i < nrg; i++) {
         struct stat st;
@@ -212,6 +244,8 @@ void watch_start(int16_t nrg, char *const *names)
             free(here);
             free(real);
         }
+        if (names[i][0] != '/' && !start_folder.empty() && start_folder != "/")
+            add_file_path(start_folder.c_str(), i);
     }
     add_watches();
 }
@@ -358,6 +392,7 @@ int16_t watch_reread(int16_t g)
         axis_follows(p->yzmin, p->yzmax, p->nr_int_y, p->y_transform, gr->ymin, gr->ymax);
 
     struct stat before, after;
+    follow_start_folder();
     const bool there = stat(file_names[g], &before) == 0;
     if (there && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode)) {
         t->pending = false;
@@ -454,6 +489,7 @@ int16_t watch_wait(void)
 
 int16_t gr_reread(void)
 {
+    follow_start_folder();
     if (inotify_fd >= 0)
         read_events(); /* what is queued is read now, not once more after */
     add_watches();
