@@ -1,7 +1,9 @@
 /* The SDL2 backend: the screen in a window titled "curbo", scaled by the
  * largest whole factor that fits the desktop, with crisp pixels and the
  * aspect kept when resized. The window is brought up to date whenever the
- * program waits for a key or pauses, and on expose; closing it ends the
+ * program waits for a key or pauses and the screen changed since it was
+ * last shown (a wait that a watched folder wakes, for another file's
+ * change, shows nothing again), and on expose; closing it ends the
  * program with status 0. Keys go through sdl_keys into a byte stream.
  *
  * key_wait's descriptor: SDL can only wait for its own events, so a helper
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
@@ -32,6 +35,9 @@ static SDL_Window *window;
 static SDL_Renderer *renderer;
 static SDL_Texture *texture;
 static std::deque<unsigned char> keys;
+/* the screen as the window last showed it; nothing shown while not valid */
+static unsigned char shown[SCREEN_H][SCREEN_ROW_BYTES];
+static bool shown_valid;
 
 /* polls watched_fd when asked through control; a pointer, so that an exit
  * that skips closegraph does not meet a joinable thread's destructor */
@@ -132,6 +138,15 @@ static void present(void)
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+    memcpy(shown, screen, sizeof shown);
+    shown_valid = true;
+}
+
+/* A comparison costs a small part of a present's conversion and copy. */
+static void present_changes(void)
+{
+    if (!shown_valid || memcmp(shown, screen, sizeof shown) != 0)
+        present();
 }
 
 static void handle(const SDL_Event *e)
@@ -278,6 +293,7 @@ void backend_close(void)
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
+    shown_valid = false;
     keys.clear();
     SDL_Quit();
 }
@@ -285,7 +301,7 @@ void backend_close(void)
 int backend_getch(void)
 {
     need_window("getch: no graphics window to read keys from");
-    present();
+    present_changes();
     SDL_Event e;
     while (keys.empty()) {
         wait_event(&e);
@@ -299,7 +315,7 @@ int backend_getch(void)
 int backend_kbhit(void)
 {
     need_window("kbhit: no graphics window to read keys from");
-    present();
+    present_changes();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(&e);
@@ -309,7 +325,7 @@ int backend_kbhit(void)
 int backend_key_wait(int fd, int timeout_ms)
 {
     need_window("key_wait: no graphics window to read keys from");
-    present();
+    present_changes();
     if (!keys.empty())
         return 1;
     if (fd >= 0)
@@ -339,7 +355,7 @@ void backend_delay(unsigned milliseconds)
         SDL_Delay(milliseconds);
         return;
     }
-    present();
+    present_changes();
     const uint64_t end = SDL_GetTicks64() + milliseconds;
     SDL_Event e;
     for (uint64_t now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64())
