@@ -21,9 +21,11 @@
  * nothing.
  * Only regular files are watched and read again: opening a FIFO for a
  * second time would wait for a writer that may never come.
- * LIMITS: a folder that cannot be watched (no inotify, no permission) is
- * not watched, nor is one that went and has no folder above it that can
- * be; R still re-reads its files. */
+ * A file whose folder inotify does not watch (no instance or watch left
+ * under the user's limits, no permission, a folder gone with none above it
+ * to watch) is looked at instead once a second (POLL_MS): a new size, time
+ * or inode counts as a touch. The first failure of inotify is said once on
+ * stderr. */
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -43,6 +45,7 @@
 
 #define SETTLE_MS 150
 #define STEADY_MS 1000
+#define POLL_MS 1000
 #define WATCH_EVENTS                                                                               \
     (IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |              \
      IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF)
@@ -68,6 +71,9 @@ typedef struct {
     long empty_at; /* -1 if it was not */
     struct stat empty_st;
     unsigned empty_events;
+    /* the file as the last look found it, for the files that are polled */
+    bool seen_there;
+    struct stat seen;
 } touch;
 
 static int inotify_fd = -1;
@@ -82,6 +88,8 @@ static grstrc keep_graph;
 static double keep_x[MAXPOINTS], keep_y[MAXPOINTS];
 static const char *reread_reason; /* why the last watch_reread failed */
 static std::string start_folder;  /* the working folder at watch_start, "" if unknown */
+static long next_poll;            /* ms, the next look at the files inotify misses */
+static bool said_polled;          /* the fallback was said since watch_start */
 
 static long now_ms(void);
 static void follow_start_folder(void);
@@ -92,6 +100,9 @@ static void forget_up(watched *f);
 static void watch_folder(watched *f);
 static void add_watches(void);
 static void touch_graph(int16_t g, bool whole);
+static void say_polled(int err);
+static bool polled(int16_t g);
+static void look_polled(void);
 static void read_events(void);
 static long due_at(int16_t g);
 static long empty_left(touch *t, const struct stat *st);
@@ -183,8 +194,12 @@ static void watch_folder(watched *f)
     std::string looked;
     for (;;) {
         f->wd = inotify_add_watch(inotify_fd, f->folder.c_str(), WATCH_EVENTS | IN_ONLYDIR);
-        if (f->wd >= 0 || (errno != ENOENT && errno != ENOTDIR))
+        if (f->wd >= 0)
             break;
+        if (errno != ENOENT && errno != ENOTDIR) {
+            say_polled(errno);
+            break;
+        }
         std::string up = f->folder;
         int wd = -1;
         while (wd < 0 && up_one(&up)) {
@@ -225,11 +240,16 @@ void watch_start(int16_t nrg, char *const *names)
     char *here = getcwd(nullptr, 0);
     start_folder = here != nullptr ? here : "";
     free(here);
+    said_polled = false;
+    next_poll = now_ms() + POLL_MS;
     inotify_fd = watching ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+    if (watching && inotify_fd < 0)
+        say_polled(errno);
     for (int16_t i = 0; i < nrg; i++) {
         struct stat st;
         touches[i] = {};
         touches[i].empty_at = -1;
+        touches[i].seen_there = stat(names[i], &touches[i].seen) == 0;
         /* the folders are only needed to tell the events apart */
         if (!watching || stat(names[i], &st) != 0 || !S_ISREG(st.st_mode))
             continue;
@@ -284,6 +304,46 @@ static void touch_graph(int16_t g, bool whole)
     t->touched = now;
     t->retry = 0; /* a read not taken waits for this touch at most */
     t->events++;
+}
+
+static void say_polled(int err)
+{
+    if (said_polled)
+        return;
+    said_polled = true;
+    fprintf(stderr, "curbo: inotify: %s; verific fisierele o data pe secunda\n", strerror(err));
+}
+
+/* whether one of the places graph g is watched at has no watch */
+static bool polled(int16_t g)
+{
+    for (int16_t i = 0; i < files_nb; i++)
+        if (files[i].graph == g && files[i].wd < 0 && files[i].up_wd < 0)
+            return true;
+    return false;
+}
+
+/* Once POLL_MS have passed, a polled file that is not as the last look
+ * found it is touched. */
+static void look_polled(void)
+{
+    const long now = now_ms();
+    if (now < next_poll)
+        return;
+    next_poll = now + POLL_MS;
+    follow_start_folder();
+    for (int16_t g = 0; g < graphs_nb; g++) {
+        touch *t = &touches[g];
+        if (!polled(g))
+            continue;
+        struct stat st;
+        const bool there = stat(file_names[g], &st) == 0;
+        if (there != t->seen_there || (there && !same_version(&st, &t->seen)))
+            touch_graph(g, false);
+        t->seen_there = there;
+        if (there)
+            t->seen = st;
+    }
 }
 
 static void read_events(void)
@@ -424,6 +484,9 @@ int16_t watch_reread(int16_t g)
         return 1;
     }
     t->pending = false;
+    t->seen_there = there; /* what was read is no change for the next look */
+    if (there)
+        t->seen = before;
     if (result == -1)
         return -1;
     if (x_follows)
@@ -468,7 +531,7 @@ int16_t watch_wait(void)
     for (;;) {
         long due = LONG_MAX;
         for (int16_t g = 0; g < graphs_nb; g++)
-            due = std::min(due, due_at(g));
+            due = std::min(due, polled(g) ? std::min(due_at(g), next_poll) : due_at(g));
         const long left = due == LONG_MAX ? -1 : std::max(due - now_ms(), 0L);
         if (left != 0) {
             int r = key_wait(inotify_fd, (int)std::min(left, (long)INT_MAX));
@@ -482,6 +545,7 @@ int16_t watch_wait(void)
         /* an event may have come just as the wait ended */
         if (inotify_fd >= 0)
             read_events();
+        look_polled();
         if (reread(false) > 0)
             return 0;
     }
