@@ -61,7 +61,8 @@ class WatchWindow : public testing::Test
         watch_start(1, names);
         int driver = DETECT, mode = 0;
         initgraph(&driver, &mode, "");
-        ASSERT_EQ(graphresult(), grOk) << grapherrormsg(graphresult());
+        const int started = graphresult();
+        ASSERT_EQ(started, grOk) << grapherrormsg(started);
         kbhit(); // the first screen shown
     }
     void TearDown() override

@@ -229,6 +229,22 @@ static void leave_out_unreachable_wayland(void)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
 }
 
+/* SDL found no driver to show a window with. Where a display is named, it
+ * is there or not, but SDL could not open it (an address-space limit fails
+ * the X connection's set-up): that is said, not that there is none. */
+static int display_failed(void)
+{
+    static const char *const named[] = {"DISPLAY", "WAYLAND_DISPLAY"};
+    for (const char *variable : named) {
+        const char *display = SDL_getenv(variable);
+        if (display != nullptr && display[0] != '\0') {
+            gfx_no_window(("display \"" + std::string(display) + "\" cannot be opened").c_str());
+            return grNoWindow;
+        }
+    }
+    return grNotDetected;
+}
+
 static void wait_event(SDL_Event *e)
 {
     if (!SDL_WaitEvent(e))
@@ -254,13 +270,13 @@ int backend_open(void)
     x11_errors_guard();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         x11_errors_unguard();
-        return grNotDetected;
+        return display_failed();
     }
     if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0)
         x11_errors_unguard();
     if (!driver_shows_window()) {
         SDL_Quit();
-        return grNotDetected;
+        return display_failed();
     }
     const int s = window_scale();
     window = SDL_CreateWindow("curbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_W * s,
@@ -271,8 +287,16 @@ int backend_open(void)
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     SCREEN_W, SCREEN_H);
     if (!texture) {
+        /* A display was reached: this is no want of one. Where the window's
+         * surface could not be had (an address-space limit), the software
+         * renderer says only that no renderer was found; the surface says
+         * why. */
+        std::string why = SDL_GetError();
+        if (window && !renderer && SDL_GetWindowSurface(window) == nullptr)
+            why = SDL_GetError();
+        gfx_no_window(why.c_str());
         backend_close();
-        return grNotDetected;
+        return grNoWindow;
     }
     SDL_SetWindowMinimumSize(window, SCREEN_W, SCREEN_H);
     SDL_RenderSetLogicalSize(renderer, SCREEN_W, SCREEN_H);
