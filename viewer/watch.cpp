@@ -249,9 +249,11 @@ void watch_start(int16_t nrg, char *const *names)
         struct stat st;
         touches[i] = {};
         touches[i].empty_at = -1;
-        touches[i].seen_there = stat(names[i], &touches[i].seen) == 0;
+        touches[i].seen_there = stat(names[i], &st) == 0;
+        if (touches[i].seen_there)
+            touches[i].seen = st;
         /* the folders are only needed to tell the events apart */
-        if (!watching || stat(names[i], &st) != 0 || !S_ISREG(st.st_mode))
+        if (!watching || !touches[i].seen_there || !S_ISREG(st.st_mode))
             continue;
         add_file_path(names[i], i);
         /* a link is also watched where its file lies, which is rewritten there */
