@@ -8,6 +8,11 @@
  * inotify watches the folders, not the files: a result renamed over the
  * old one is a new file, which a watch on the old one would never report;
  * a folder that goes is looked for again through the nearest one above it.
+ * The working folder is one of them, followed by the path it had at the
+ * start: relative names are watched below that path, and once the folder
+ * is made anew there, the process moves into the new one before it reads.
+ * Being the process's working folder keeps a deleted folder from reporting
+ * its end, so the folder above is watched for its name as well.
  * A file renamed into place is whole and is read at once; one written in
  * place once no event has touched it for SETTLE_MS, or STEADY_MS after its
  * first change if it never goes quiet. A read is taken only if the file did
@@ -16,9 +21,11 @@
  * nothing.
  * Only regular files are watched and read again: opening a FIFO for a
  * second time would wait for a writer that may never come.
- * LIMITS: a folder that cannot be watched (no inotify, no permission) is
- * not watched, nor is one that went and has no folder above it that can
- * be; R still re-reads its files. */
+ * A file whose folder inotify does not watch (no instance or watch left
+ * under the user's limits, no permission, a folder gone with none above it
+ * to watch) is looked at instead once a second (POLL_MS): a new size, time
+ * or inode counts as a touch. The first failure of inotify is said once on
+ * stderr. */
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -37,6 +44,7 @@
 
 #define SETTLE_MS 150
 #define STEADY_MS 1000
+#define POLL_MS 1000
 #define WATCH_EVENTS                                                                               \
     (IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |              \
      IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF)
@@ -62,19 +70,26 @@ typedef struct {
     long empty_at; /* -1 if it was not */
     struct stat empty_st;
     unsigned empty_events;
+    /* the file as the last look found it, for the files that are polled */
+    bool seen_there;
+    struct stat seen;
 } touch;
 
 static int inotify_fd = -1;
 static bool watching = true; /* watch_off() turns it off */
-static watched files[2 * MAXGRAPHS];
+static watched files[3 * MAXGRAPHS];
 static int16_t files_nb;
 static char *const *file_names; /* the names as given, one per graph */
 static int16_t graphs_nb;
 static touch touches[MAXGRAPHS];
 static char failed_note[MENU_NOTE_LEN]; /* the note of the last failed reads */
-static const char *reread_reason;       /* why the last watch_reread failed */
+static const char *reread_reason; /* why the last watch_reread failed */
+static std::string start_folder;  /* the working folder at watch_start, "" if unknown */
+static long next_poll;            /* ms, the next look at the files inotify misses */
+static bool said_polled;          /* the fallback was said since watch_start */
 
 static long now_ms(void);
+static void follow_start_folder(void);
 static void add_file(const char *folder, const char *base, int16_t graph);
 static bool up_one(std::string *folder);
 static bool wd_used(int wd);
@@ -82,6 +97,9 @@ static void forget_up(watched *f);
 static void watch_folder(watched *f);
 static void add_watches(void);
 static void touch_graph(int16_t g, bool whole);
+static void say_polled(int err);
+static bool polled(int16_t g);
+static void look_polled(void);
 static void read_events(void);
 static long due_at(int16_t g);
 static long empty_left(touch *t, const struct stat *st);
@@ -97,14 +115,35 @@ static long now_ms(void)
     return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
 }
 
-/* path = folder + base, split at the last '/' */
+/* Back into the working folder's path when the folder there is no longer
+ * the one the process is in (deleted and made anew): the relative names are
+ * then read, and F2 writes, in the new one. While nothing is there the
+ * process stays, and the reads say that the files are missing. Leaving the
+ * old folder lets it report its end; that is taken now, not as a touch
+ * during the read that follows. */
+static void follow_start_folder(void)
+{
+    struct stat here, there;
+    if (start_folder.empty() || stat(start_folder.c_str(), &there) != 0)
+        return;
+    if (stat(".", &here) == 0 && here.st_dev == there.st_dev && here.st_ino == there.st_ino)
+        return;
+    if (chdir(start_folder.c_str()) == 0 && inotify_fd >= 0)
+        read_events();
+}
+
+/* path = folder + base, split at the last '/'; a relative path's folder
+ * lies below the working folder's path */
 static void add_file_path(const char *path, int16_t graph)
 {
-    const char *slash = strrchr(path, '/');
-    if (slash == nullptr)
+    std::string full = path;
+    if (path[0] != '/' && !start_folder.empty())
+        full = start_folder + (start_folder == "/" ? "" : "/") + path;
+    const size_t slash = full.rfind('/');
+    if (slash == std::string::npos)
         add_file(".", path, graph);
     else
-        add_file(slash == path ? "/" : std::string(path, slash - path).c_str(), slash + 1, graph);
+        add_file(slash == 0 ? "/" : full.substr(0, slash).c_str(), full.c_str() + slash + 1, graph);
 }
 
 static void add_file(const char *folder, const char *base, int16_t graph)
@@ -153,8 +192,12 @@ static void watch_folder(watched *f)
     std::string looked;
     for (;;) {
         f->wd = inotify_add_watch(inotify_fd, f->folder.c_str(), WATCH_EVENTS | IN_ONLYDIR);
-        if (f->wd >= 0 || (errno != ENOENT && errno != ENOTDIR))
+        if (f->wd >= 0)
             break;
+        if (errno != ENOENT && errno != ENOTDIR) {
+            say_polled(errno);
+            break;
+        }
         std::string up = f->folder;
         int wd = -1;
         while (wd < 0 && up_one(&up)) {
@@ -172,6 +215,7 @@ static void watch_folder(watched *f)
     const bool came_back = f->up_wd >= 0;
     forget_up(f);
     struct stat st;
+    follow_start_folder();
     if (f->wd >= 0 && came_back && stat(file_names[f->graph], &st) == 0)
         touch_graph(f->graph, false);
 }
@@ -191,13 +235,23 @@ void watch_start(int16_t nrg, char *const *names)
     watch_stop();
     file_names = names;
     graphs_nb = nrg;
+    char *here = getcwd(nullptr, 0);
+    start_folder = here != nullptr ? here : "";
+    free(here);
+    said_polled = false;
+    next_poll = now_ms() + POLL_MS;
     inotify_fd = watching ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+    if (watching && inotify_fd < 0)
+        say_polled(errno);
     for (int16_t i = 0; i < nrg; i++) {
         struct stat st;
         touches[i] = {};
         touches[i].empty_at = -1;
+        touches[i].seen_there = stat(names[i], &st) == 0;
+        if (touches[i].seen_there)
+            touches[i].seen = st;
         /* the folders are only needed to tell the events apart */
-        if (!watching || stat(names[i], &st) != 0 || !S_ISREG(st.st_mode))
+        if (!watching || !touches[i].seen_there || !S_ISREG(st.st_mode))
             continue;
         add_file_path(names[i], i);
         /* a link is also watched where its file lies, which is rewritten there */
@@ -210,6 +264,8 @@ void watch_start(int16_t nrg, char *const *names)
             free(here);
             free(real);
         }
+        if (names[i][0] != '/' && !start_folder.empty() && start_folder != "/")
+            add_file_path(start_folder.c_str(), i);
     }
     add_watches();
 }
@@ -248,6 +304,46 @@ static void touch_graph(int16_t g, bool whole)
     t->touched = now;
     t->retry = 0; /* a read not taken waits for this touch at most */
     t->events++;
+}
+
+static void say_polled(int err)
+{
+    if (said_polled)
+        return;
+    said_polled = true;
+    fprintf(stderr, "curbo: inotify: %s; verific fisierele o data pe secunda\n", strerror(err));
+}
+
+/* whether one of the places graph g is watched at has no watch */
+static bool polled(int16_t g)
+{
+    for (int16_t i = 0; i < files_nb; i++)
+        if (files[i].graph == g && files[i].wd < 0 && files[i].up_wd < 0)
+            return true;
+    return false;
+}
+
+/* Once POLL_MS have passed, a polled file that is not as the last look
+ * found it is touched. */
+static void look_polled(void)
+{
+    const long now = now_ms();
+    if (now < next_poll)
+        return;
+    next_poll = now + POLL_MS;
+    follow_start_folder();
+    for (int16_t g = 0; g < graphs_nb; g++) {
+        touch *t = &touches[g];
+        if (!polled(g))
+            continue;
+        struct stat st;
+        const bool there = stat(file_names[g], &st) == 0;
+        if (there != t->seen_there || (there && !same_version(&st, &t->seen)))
+            touch_graph(g, false);
+        t->seen_there = there;
+        if (there)
+            t->seen = st;
+    }
 }
 
 static void read_events(void)
@@ -363,6 +459,7 @@ static int16_t reread_one(int16_t g, bool whole)
         axis_follows(p->yzmin, p->yzmax, p->nr_int_y, p->y_transform, gr->ymin, gr->ymax);
 
     struct stat before, after;
+    follow_start_folder();
     const bool there = stat(file_names[g], &before) == 0;
     if (there && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode)) {
         t->pending = false;
@@ -386,6 +483,9 @@ static int16_t reread_one(int16_t g, bool whole)
         return 1;
     }
     t->pending = false;
+    t->seen_there = there; /* what was read is no change for the next look */
+    if (there)
+        t->seen = before;
     if (result == -1)
         return -1;
     fileR_take();
@@ -431,7 +531,7 @@ int16_t watch_wait(void)
     for (;;) {
         long due = LONG_MAX;
         for (int16_t g = 0; g < graphs_nb; g++)
-            due = std::min(due, due_at(g));
+            due = std::min(due, polled(g) ? std::min(due_at(g), next_poll) : due_at(g));
         const long left = due == LONG_MAX ? -1 : std::max(due - now_ms(), 0L);
         if (left != 0) {
             int r = key_wait(inotify_fd, (int)std::min(left, (long)INT_MAX));
@@ -445,6 +545,7 @@ int16_t watch_wait(void)
         /* an event may have come just as the wait ended */
         if (inotify_fd >= 0)
             read_events();
+        look_polled();
         if (reread(false) > 0)
             return 0;
     }
@@ -452,6 +553,7 @@ int16_t watch_wait(void)
 
 int16_t gr_reread(void)
 {
+    follow_start_folder();
     if (inotify_fd >= 0)
         read_events(); /* what is queued is read now, not once more after */
     add_watches();

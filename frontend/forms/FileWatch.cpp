@@ -16,6 +16,7 @@
 
 static constexpr int QuietMilliseconds = 150;
 static constexpr int SteadyMilliseconds = 1000; // the longest wait of a file never quiet
+static constexpr int PollMilliseconds = 1000;
 static constexpr uint32_t FolderEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE |
                                          IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                                          IN_MOVE_SELF;
@@ -24,6 +25,8 @@ TFileWatch::TFileWatch(QObject *Owner) : QObject(Owner)
 {
     Quiet.setSingleShot(true);
     connect(&Quiet, &QTimer::timeout, this, [this] { Told(); });
+    Poll.setInterval(PollMilliseconds);
+    connect(&Poll, &QTimer::timeout, this, [this] { Look(); });
 }
 
 TFileWatch::~TFileWatch()
@@ -35,9 +38,12 @@ void TFileWatch::Watch(const QString &FullName)
 {
     Stop();
     Name = QFileInfo(FullName).absoluteFilePath();
+    Looked = Version();
     Handle = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (Handle < 0)
-        return; // no watching to be had: what is shown stays as it was read
+    if (Handle < 0) {
+        Poll.start();
+        return;
+    }
     const QFileInfo Given(Name);
     const QFileInfo Real(Given.canonicalFilePath());
     const QFileInfo Places[2] = {Given, Real};
@@ -47,6 +53,8 @@ void TFileWatch::Watch(const QString &FullName)
         Bases[I] = QFile::encodeName(Places[I].fileName());
         Watches[I] = inotify_add_watch(
             Handle, QFile::encodeName(Places[I].absolutePath()).constData(), FolderEvents);
+        if (Watches[I] < 0)
+            Poll.start();
     }
     Notifier = new QSocketNotifier(Handle, QSocketNotifier::Read, this);
     connect(Notifier, &QSocketNotifier::activated, this, [this] { ReadEvents(); });
@@ -55,6 +63,7 @@ void TFileWatch::Watch(const QString &FullName)
 void TFileWatch::Stop()
 {
     Quiet.stop();
+    Poll.stop();
     Touched = false;
     delete Notifier;
     Notifier = nullptr;
@@ -101,9 +110,22 @@ void TFileWatch::ReadEvents()
     }
 }
 
+// A file that differs from the last look counts as touched.
+void TFileWatch::Look()
+{
+    const TVersion Now = Version();
+    if (Now == Looked)
+        return;
+    Looked = Now;
+    Touched = true;
+    Quiet.start();
+}
+
 bool TFileWatch::TakeChange()
 {
     ReadEvents();
+    if (Poll.isActive())
+        Look();
     const bool Was = Touched;
     Touched = false;
     Quiet.stop();

@@ -4,7 +4,9 @@
 // a file that is never quiet is told of a second after its first touch.
 // It watches the file's folder, and that of the file a link names, so a file
 // written elsewhere and renamed over the old one counts as well; nothing runs
-// while nothing changes.
+// while nothing changes. Where inotify cannot watch a folder (no instance or
+// watch left under the user's limits, no permission), the file is looked at
+// once a second instead.
 #pragma once
 
 #include "Controls.h"
@@ -54,11 +56,14 @@ class TFileWatch : public QObject
     void ReadEvents();
     void Told();
     void ToldAgain();
+    void Look();
 
     int Handle = -1; // of the kernel's notifications, while watching
     QSocketNotifier *Notifier = nullptr;
     QTimer Quiet;
     QElapsedTimer FirstTouch; // of the touches not yet told
+    QTimer Poll;     // while a folder has no watch
+    TVersion Looked; // the file at the last look
     QString Name;
     QByteArray Bases[2]; // the file's name in each folder watched
     int Watches[2] = {-1, -1};

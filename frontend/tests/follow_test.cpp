@@ -10,8 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -31,11 +36,41 @@ class FollowTest : public GraphTest
         Click(Curve.PixelX[2], Curve.PixelY[2]);
         ASSERT_EQ(CursorIndex, 2);
     }
-    // Lets the event loop run for Milliseconds, a moment past the quiet time.
-    static void Settle(int Milliseconds = 600)
+};
+
+// What goes to stderr while it lives, kept in a file that a test reads while
+// it waits for a line to come.
+class TStderrLog
+{
+  public:
+    explicit TStderrLog(const QString &FullName) : Path(QFile::encodeName(FullName).toStdString())
     {
-        QTest::qWait(Milliseconds);
+        std::fflush(stderr);
+        Saved = dup(2);
+        const int Log = open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        dup2(Log, 2);
+        close(Log);
     }
+    ~TStderrLog()
+    {
+        std::fflush(stderr);
+        dup2(Saved, 2);
+        close(Saved);
+    }
+    std::string Text() const
+    {
+        std::ifstream In(Path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    }
+    // Lets the event loop run until Part has come, at most 5 s.
+    bool Waits(const std::string &Part) const
+    {
+        return QTest::qWaitFor([&] { return Text().find(Part) != std::string::npos; }, 5000);
+    }
+
+  private:
+    std::string Path;
+    int Saved;
 };
 
 } // namespace
@@ -55,7 +90,8 @@ TEST_F(FollowTest, ResultRewrittenElsewhereIsReadAgainWithTheCursorOnItsPoint)
         Click(Curve.PixelX[2], Curve.PixelY[2]);
         TBoxRecorder Recorder;
         WriteFile(Folder, "curve.dat", Case.Bytes);
-        QTRY_COMPARE_WITH_TIMEOUT(Curve.Count, Case.Count, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Curve.Count == Case.Count; }, 5000))
+            << Case.Bytes.toStdString() << ": still " << Curve.Count << " points";
         EXPECT_TRUE(Recorder.Boxes.empty());
         EXPECT_EQ(Form1->Label1->text().toStdString(), Case.X) << Case.Bytes.toStdString();
         EXPECT_EQ(Form1->Label2->text().toStdString(), Case.Y) << Case.Bytes.toStdString();
@@ -126,18 +162,18 @@ TEST_F(FollowTest, ResultThatNoLongerReadsKeepsTheCurveAndSaysWhyOnStderr)
          "Fisierul specificat nu poate fi deschis."},
     };
     for (const auto &Case : Cases) {
-        WriteFile(Folder, "curve.dat", Zigzag);
-        Settle();
-        ASSERT_EQ(Curve.Count, 5);
+        LoadCurve(Zigzag);
+        Click(Curve.PixelX[2], Curve.PixelY[2]);
+        ASSERT_EQ(CursorIndex, 2);
         TBoxRecorder Recorder;
         const QString Label = Form1->Label1->text();
-        testing::internal::CaptureStderr();
+        const std::string Line =
+            "Graph: " + (Folder + "/curve.dat").toStdString() + ": " + Case.Why + "\n";
+        const TStderrLog Said(Scratch.filePath("stderr.log"));
         Case.Spoil(Folder + "/curve.dat");
-        Settle();
-        const std::string Said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(Said.Waits(Line)) << Case.What << ": stderr got " << Said.Text();
+        EXPECT_EQ(Said.Text(), Line) << Case.What;
         EXPECT_TRUE(Recorder.Boxes.empty()) << Case.What << ": a box came uninvited";
-        EXPECT_EQ(Said, "Graph: " + (Folder + "/curve.dat").toStdString() + ": " + Case.Why + "\n")
-            << Case.What;
         EXPECT_EQ(Curve.Count, 5) << Case.What;
         EXPECT_EQ(Form1->Label1->text(), Label) << Case.What;
         EXPECT_EQ(CursorPixelX, Curve.PixelX[2]) << Case.What;
@@ -172,7 +208,7 @@ TEST_F(FollowTest, ResultRewrittenByARunFromGraphIsReadAtOnceAndAFailureBoxed)
         for (const TBoxRecord &Box : Recorder.Boxes)
             Texts << Box.Text;
         EXPECT_EQ(Texts, Case.Boxes) << Case.Text;
-        Settle(); // and nothing more comes of it
+        EXPECT_FALSE(Form1->FileWatch2->TakeChange()) << Case.Text << ": a change left to tell";
         EXPECT_EQ(Recorder.Boxes.size(), size_t(Case.Boxes.size())) << Case.Text;
     }
     qunsetenv("STUB_RESULT");
@@ -186,24 +222,26 @@ TEST_F(FollowTest, ViewerFollowsItsInputAndKeepsTheTextWhenItNoLongerReads)
     Form1->Button1->click();
     ASSERT_EQ(Form2->Memo1->toPlainText(), "masa=2\n");
     WriteFile(Folder, "input.dat", "masa=3\r\namortizare=0.1\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(Form2->Memo1->toPlainText(), QString("masa=3\namortizare=0.1\n"),
-                              5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return Form2->Memo1->toPlainText() == "masa=3\namortizare=0.1\n"; }, 5000))
+        << "the viewer shows " << Form2->Memo1->toPlainText().toStdString();
 
     TBoxRecorder Recorder;
-    testing::internal::CaptureStderr();
-    QFile::remove(Input);
-    Settle();
-    const std::string Said = testing::internal::GetCapturedStderr();
+    {
+        const std::string Line =
+            "Graph: Fisierul \"" + Input.toStdString() + "\" nu poate fi incarcat";
+        const TStderrLog Said(Scratch.filePath("stderr.log"));
+        QFile::remove(Input);
+        ASSERT_TRUE(Said.Waits("\n")) << "stderr got " << Said.Text();
+        EXPECT_EQ(Said.Text().rfind(Line, 0), 0u) << Said.Text();
+    }
     EXPECT_TRUE(Recorder.Boxes.empty());
-    EXPECT_EQ(Said.rfind("Graph: Fisierul \"" + Input.toStdString() + "\" nu poate fi incarcat", 0),
-              0u)
-        << Said;
     EXPECT_EQ(Form2->Memo1->toPlainText(), "masa=3\namortizare=0.1\n");
 
     // A closed viewer follows nothing.
     Form2->close();
     WriteFile(Folder, "input.dat", "masa=4\n");
-    Settle();
+    EXPECT_FALSE(Form1->FileWatch1->TakeChange()) << "the closed viewer's file is still watched";
     EXPECT_EQ(Form2->Memo1->toPlainText(), "masa=3\namortizare=0.1\n");
 }
 

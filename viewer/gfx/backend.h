@@ -49,5 +49,8 @@ int backend_key_wait(int fd, int timeout_ms); /* key_wait without ungetch's key 
 /* forgets a key held by ungetch */
 void console_reset(void);
 
+/* the reason grapherrormsg gives for grNoWindow, kept from backend_open */
+void gfx_no_window(const char *reason);
+
 /* prints "gfx: " and the message on stderr and aborts */
 [[noreturn]] void gfx_fatal(const char *message);

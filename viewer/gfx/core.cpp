@@ -49,7 +49,8 @@ static unsigned line_pattern = 0xFFFF;
 static int write_mode = COPY_PUT;
 static struct fillsettingstype fill = {SOLID_FILL, WHITE};
 static int last_result = grOk;
-static int pushed_key = -1; /* the one key ungetch may hold */
+static char no_window[160] = "Cannot open the graphics window"; /* and why */
+static int pushed_key = -1;                                     /* the one key ungetch may hold */
 
 static int clamp_int(i64 v)
 {
@@ -240,6 +241,11 @@ static bool image_rect(int left, int top, int right, int bottom, i64 *w, i64 *h)
     return true;
 }
 
+void gfx_no_window(const char *reason)
+{
+    snprintf(no_window, sizeof no_window, "Cannot open the graphics window: %s", reason);
+}
+
 [[noreturn]] void gfx_fatal(const char *message)
 {
     fprintf(stderr, "gfx: %s\n", message);
@@ -311,6 +317,8 @@ const char *grapherrormsg(int errorcode)
         return "Graphics not started";
     case grNotDetected:
         return "No display to open the graphics window on";
+    case grNoWindow:
+        return no_window;
     case grInvalidDriver:
         return "Unknown graphics driver";
     case grInvalidMode:

@@ -22,6 +22,7 @@ enum {
     grOk = 0,
     grNoInitGraph = -1,
     grNotDetected = -2,
+    grNoWindow = -3, /* a display, but no window on it: the backend says why */
     grInvalidDriver = -4,
     grInvalidMode = -10,
     grError = -11 /* a setting or size out of range */

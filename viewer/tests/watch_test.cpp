@@ -524,6 +524,68 @@ TEST_F(WatchTest, AFolderMadeAnewAtOnceIsFollowed)
     EXPECT_EQ(graphs[0].points_nb, 4);
 }
 
+// Started in a folder that is then deleted and made anew by its path (rm -rf
+// run; mkdir run): the names given relative to it are read in the new one,
+// by the watch and by R, and every write after is followed. Moved away
+// rather than deleted, the folder's files are read where they went until a
+// folder is back at its path.
+TEST_F(WatchTest, TheWorkingFolderMadeAnewIsFollowed)
+{
+    const struct {
+        const char *what;
+        bool moved;      // moved away, not deleted
+        bool file_after; // the file written once the folder is there, or with it
+        bool by_r;       // read by R rather than by the watch
+    } cases[] = {
+        {"made anew, then its file written", false, true, false},
+        {"made elsewhere with its file and moved in", false, false, false},
+        {"made anew with its file, read by R", false, false, true},
+        {"moved away and made anew", true, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path run = dir / "run";
+        fs::create_directory(run);
+        fs::current_path(run);
+        watch("f.dat");
+        if (c.moved)
+            fs::rename(run, dir / "run.old");
+        else
+            fs::remove_all(run);
+        const std::string why = c.moved ? "" : "f.dat: No such file or directory";
+        if (!c.by_r) {
+            testing::internal::CaptureStderr();
+            ASSERT_EQ(watch_wait(), 0);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), why.empty() ? "" : why + "\n");
+            EXPECT_EQ(menu_noted(), why);
+            EXPECT_EQ(graphs[0].points_nb, 3);
+        }
+        if (c.file_after) {
+            fs::create_directory(run);
+            put((run / "f.dat").c_str(), second);
+        } else {
+            fs::create_directory(dir / "run.new");
+            put((dir / "run.new" / "f.dat").c_str(), second);
+            fs::rename(dir / "run.new", run);
+        }
+        if (c.by_r)
+            ASSERT_EQ(gr_reread(), 0);
+        else
+            ASSERT_EQ(watch_wait(), 0) << "the new folder is not watched";
+        EXPECT_EQ(graphs[0].points_nb, 2) << "the file in the new folder is not read";
+        EXPECT_STREQ(menu_noted(), "");
+        put((run / "f.dat").c_str(), lines(4));
+        ASSERT_EQ(watch_wait(), 0) << "a write in the new folder is not followed";
+        EXPECT_EQ(graphs[0].points_nb, 4);
+        put((run / "f.dat").c_str(), lines(5));
+        ASSERT_EQ(watch_wait(), 0) << "the new folder is not watched";
+        EXPECT_EQ(graphs[0].points_nb, 5);
+        fs::current_path(dir);
+        fs::remove_all(run);
+        fs::remove_all(dir / "run.old");
+    }
+}
+
 // The whole main loop: a file rewritten while the menu waits gives the page a
 // fresh start on the new file gives; a file deleted shows its note until the
 // next key.

@@ -1,7 +1,9 @@
 /* The SDL2 backend: the screen in a window titled "curbo", scaled by the
  * largest whole factor that fits the desktop, with crisp pixels and the
  * aspect kept when resized. The window is brought up to date whenever the
- * program waits for a key or pauses, and on expose; closing it ends the
+ * program waits for a key or pauses and the screen changed since it was
+ * last shown (a wait that a watched folder wakes, for another file's
+ * change, shows nothing again), and on expose; closing it ends the
  * program with status 0. Keys go through sdl_keys into a byte stream.
  *
  * key_wait's descriptor: SDL can only wait for its own events, so a helper
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
@@ -32,6 +35,9 @@ static SDL_Window *window;
 static SDL_Renderer *renderer;
 static SDL_Texture *texture;
 static std::deque<unsigned char> keys;
+/* the screen as the window last showed it; nothing shown while not valid */
+static unsigned char shown[SCREEN_H][SCREEN_ROW_BYTES];
+static bool shown_valid;
 
 /* polls watched_fd when asked through control; a pointer, so that an exit
  * that skips closegraph does not meet a joinable thread's destructor */
@@ -132,6 +138,15 @@ static void present(void)
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+    memcpy(shown, screen, sizeof shown);
+    shown_valid = true;
+}
+
+/* A comparison costs a small part of a present's conversion and copy. */
+static void present_changes(void)
+{
+    if (!shown_valid || memcmp(shown, screen, sizeof shown) != 0)
+        present();
 }
 
 static void handle(const SDL_Event *e)
@@ -214,6 +229,22 @@ static void leave_out_unreachable_wayland(void)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
 }
 
+/* SDL found no driver to show a window with. Where a display is named, it
+ * is there or not, but SDL could not open it (an address-space limit fails
+ * the X connection's set-up): that is said, not that there is none. */
+static int display_failed(void)
+{
+    static const char *const named[] = {"DISPLAY", "WAYLAND_DISPLAY"};
+    for (const char *variable : named) {
+        const char *display = SDL_getenv(variable);
+        if (display != nullptr && display[0] != '\0') {
+            gfx_no_window(("display \"" + std::string(display) + "\" cannot be opened").c_str());
+            return grNoWindow;
+        }
+    }
+    return grNotDetected;
+}
+
 static void wait_event(SDL_Event *e)
 {
     if (!SDL_WaitEvent(e))
@@ -239,13 +270,13 @@ int backend_open(void)
     x11_errors_guard();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         x11_errors_unguard();
-        return grNotDetected;
+        return display_failed();
     }
     if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0)
         x11_errors_unguard();
     if (!driver_shows_window()) {
         SDL_Quit();
-        return grNotDetected;
+        return display_failed();
     }
     const int s = window_scale();
     window = SDL_CreateWindow("curbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_W * s,
@@ -256,8 +287,16 @@ int backend_open(void)
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     SCREEN_W, SCREEN_H);
     if (!texture) {
+        /* A display was reached: this is no want of one. Where the window's
+         * surface could not be had (an address-space limit), the software
+         * renderer says only that no renderer was found; the surface says
+         * why. */
+        std::string why = SDL_GetError();
+        if (window && !renderer && SDL_GetWindowSurface(window) == nullptr)
+            why = SDL_GetError();
+        gfx_no_window(why.c_str());
         backend_close();
-        return grNotDetected;
+        return grNoWindow;
     }
     SDL_SetWindowMinimumSize(window, SCREEN_W, SCREEN_H);
     SDL_RenderSetLogicalSize(renderer, SCREEN_W, SCREEN_H);
@@ -278,6 +317,7 @@ void backend_close(void)
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
+    shown_valid = false;
     keys.clear();
     SDL_Quit();
 }
@@ -285,7 +325,7 @@ void backend_close(void)
 int backend_getch(void)
 {
     need_window("getch: no graphics window to read keys from");
-    present();
+    present_changes();
     SDL_Event e;
     while (keys.empty()) {
         wait_event(&e);
@@ -299,7 +339,7 @@ int backend_getch(void)
 int backend_kbhit(void)
 {
     need_window("kbhit: no graphics window to read keys from");
-    present();
+    present_changes();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(&e);
@@ -309,7 +349,7 @@ int backend_kbhit(void)
 int backend_key_wait(int fd, int timeout_ms)
 {
     need_window("key_wait: no graphics window to read keys from");
-    present();
+    present_changes();
     if (!keys.empty())
         return 1;
     if (fd >= 0)
@@ -339,7 +379,7 @@ void backend_delay(unsigned milliseconds)
         SDL_Delay(milliseconds);
         return;
     }
-    present();
+    present_changes();
     const uint64_t end = SDL_GetTicks64() + milliseconds;
     SDL_Event e;
     for (uint64_t now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64())

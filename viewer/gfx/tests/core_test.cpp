@@ -146,13 +146,15 @@ TEST_F(Screen, GraphresultReportsOnceAndEveryCodeHasAText)
     EXPECT_EQ(graphresult(), grError);
     EXPECT_EQ(graphresult(), grOk) << "the call resets the result";
     const int codes[] = {
-        grOk, grNoInitGraph, grNotDetected, grInvalidDriver, grInvalidMode, grError, -99};
+        grOk, grNoInitGraph, grNotDetected, grNoWindow, grInvalidDriver, grInvalidMode, grError,
+        -99};
     for (int c : codes) {
         const char *text = grapherrormsg(c);
         ASSERT_NE(text, nullptr);
         EXPECT_GT(strlen(text), 5u) << "code " << c;
     }
     EXPECT_STRNE(grapherrormsg(grNotDetected), grapherrormsg(grError));
+    EXPECT_STRNE(grapherrormsg(grNotDetected), grapherrormsg(grNoWindow));
 }
 
 TEST_F(Screen, ClosegraphKeepsTheScreen)
