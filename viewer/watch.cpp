@@ -83,10 +83,10 @@ static char *const *file_names; /* the names as given, one per graph */
 static int16_t graphs_nb;
 static touch touches[MAXGRAPHS];
 static char failed_note[MENU_NOTE_LEN]; /* the note of the last failed reads */
-static const char *reread_reason; /* why the last watch_reread failed */
-static std::string start_folder;  /* the working folder at watch_start, "" if unknown */
-static long next_poll;            /* ms, the next look at the files inotify misses */
-static bool said_polled;          /* the fallback was said since watch_start */
+static const char *reread_reason;       /* why the last watch_reread failed */
+static std::string start_folder;        /* the working folder at watch_start, "" if unknown */
+static long next_poll;                  /* ms, the next look at the files inotify misses */
+static bool said_polled;                /* the fallback was said since watch_start */
 
 static long now_ms(void);
 static void follow_start_folder(void);

@@ -62,8 +62,8 @@ class TFileWatch : public QObject
     QSocketNotifier *Notifier = nullptr;
     QTimer Quiet;
     QElapsedTimer FirstTouch; // of the touches not yet told
-    QTimer Poll;     // while a folder has no watch
-    TVersion Looked; // the file at the last look
+    QTimer Poll;              // while a folder has no watch
+    TVersion Looked;          // the file at the last look
     QString Name;
     QByteArray Bases[2]; // the file's name in each folder watched
     int Watches[2] = {-1, -1};

@@ -2,8 +2,8 @@
 // linked with SDL's present wrapped, so that the test counts what the
 // window is made to show. Another file of a watched folder wakes the wait
 // and shows nothing again; the screen is shown again once it changed.
-#include "records.h"
 #include "gfx.h"
+#include "records.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
