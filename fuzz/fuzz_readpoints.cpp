@@ -17,6 +17,8 @@ static QStringList boxes;
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    /* else Qt makes runtime-USER at a fixed name in the temporary folder */
+    qputenv("XDG_RUNTIME_DIR", scratch_dir().c_str());
     static int argc = 1;
     static char name[] = "fuzz_readpoints";
     static char *argv[] = {name, nullptr};

@@ -103,8 +103,9 @@ void TForm::ApplySizeLimits()
 {
     TMinMaxInfo Info{QSize(0, 0), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)};
     WMGetMinMaxInfo(Info);
-    // Qt limits the client area; the frame is known once the window is shown.
-    QSize Frame = frameGeometry().size() - size();
+    // Qt limits the client area; the frame is known once the window is shown
+    // (until the window manager has sized it, it may be smaller than the window).
+    QSize Frame = (frameGeometry().size() - size()).expandedTo(QSize(0, 0));
     setMinimumSize((Info.MinTrackSize - Frame).expandedTo(QSize(0, 0)));
     setMaximumSize((Info.MaxTrackSize - Frame).boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
 }
@@ -127,10 +128,14 @@ void TForm::moveEvent(QMoveEvent *Event)
     QWidget::moveEvent(Event);
 }
 
+// Qt calls a window exposed as soon as it is mapped, which under a slow
+// window manager may come before the manager has put its frame around it:
+// the frame counts once it holds the window.
 bool TForm::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched == windowHandle() && Event->type() == QEvent::Expose &&
-        windowHandle()->isExposed()) {
+    if (Watched == windowHandle() &&
+        (Event->type() == QEvent::Expose || Event->type() == QEvent::Move) &&
+        windowHandle()->isExposed() && frameGeometry().contains(geometry())) {
         Watched->removeEventFilter(this);
         KeepOnScreen();
     }
