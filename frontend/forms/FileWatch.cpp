@@ -15,6 +15,9 @@
 #include <unistd.h>
 
 static constexpr int QuietMilliseconds = 150;
+// how long a file found empty must stay so: well past the pause a writer
+// that truncates and then writes may take, busy machines included
+static constexpr int EmptyMilliseconds = 600;
 static constexpr int SteadyMilliseconds = 1000; // the longest wait of a file never quiet
 static constexpr int PollMilliseconds = 1000;
 static constexpr uint32_t FolderEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE |
@@ -156,11 +159,11 @@ void TFileWatch::Told()
         CallHandler([this] { OnChange(this); });
 }
 
-void TFileWatch::ToldAgain()
+void TFileWatch::ToldAgain(int Milliseconds)
 {
     Touched = true;
     FirstTouch.start();
-    Quiet.start(QuietMilliseconds);
+    Quiet.start(Milliseconds);
 }
 
 bool TFileWatch::Unchanged()
@@ -169,12 +172,12 @@ bool TFileWatch::Unchanged()
     if (Touched)
         return false; // touched while read: told again once quiet
     if (!(Version() == Seen)) {
-        ToldAgain();
+        ToldAgain(QuietMilliseconds);
         return false;
     }
     if (Seen.Exists && Seen.Size == 0 && !EmptyOnce) {
         EmptyOnce = true;
-        ToldAgain();
+        ToldAgain(EmptyMilliseconds);
         return false;
     }
     EmptyOnce = false;

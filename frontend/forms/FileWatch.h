@@ -55,7 +55,7 @@ class TFileWatch : public QObject
     TVersion Version() const;
     void ReadEvents();
     void Told();
-    void ToldAgain();
+    void ToldAgain(int Milliseconds);
     void Look();
 
     int Handle = -1; // of the kernel's notifications, while watching
