@@ -4,9 +4,12 @@
 # of DISPLAY, WAYLAND_DISPLAY, WAYLAND_SOCKET, QT_QPA_PLATFORM and
 # XDG_SESSION_TYPE taken away) and the start of its line. The platforms are
 # tried in Qt's order and the first one whose plugin is there is the one named.
-# Usage: no_display.sh GRAPH
+# Without Qt's Wayland plugin a Wayland display is no platform Graph can
+# try, so those cases end as if no display were named.
+# Usage: no_display.sh GRAPH PLATFORM_PLUGINS_FOLDER
 set -u
 GRAPH=$1
+PLATFORMS=$2
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 out=$dir/out
@@ -39,11 +42,17 @@ unset_x='Graph: nu exista niciun ecran grafic (DISPLAY nu este setat)'
 dead_x="Graph: ecranul \":$n\" nu poate fi deschis"
 run -- "$unset_x"
 run DISPLAY=:$n -- "$dead_x"
-run WAYLAND_DISPLAY=nowhere -- 'Graph: ecranul Wayland "nowhere" nu poate fi deschis;'
-run XDG_SESSION_TYPE=wayland -- 'Graph: ecranul Wayland "wayland-0" nu poate fi deschis;'
-run WAYLAND_DISPLAY="$dir/nowhere" -- "Graph: ecranul Wayland \"$dir/nowhere\" nu poate fi deschis;"
-run XDG_RUNTIME_DIR= WAYLAND_DISPLAY=w-1 -- \
-    'Graph: ecranul Wayland "w-1" nu poate fi deschis (XDG_RUNTIME_DIR nu este setat)'
+if [ -e "$PLATFORMS/libqwayland-generic.so" ]; then
+    run WAYLAND_DISPLAY=nowhere -- 'Graph: ecranul Wayland "nowhere" nu poate fi deschis;'
+    run XDG_SESSION_TYPE=wayland -- 'Graph: ecranul Wayland "wayland-0" nu poate fi deschis;'
+    run WAYLAND_DISPLAY="$dir/nowhere" -- "Graph: ecranul Wayland \"$dir/nowhere\" nu poate fi deschis;"
+    run XDG_RUNTIME_DIR= WAYLAND_DISPLAY=w-1 -- \
+        'Graph: ecranul Wayland "w-1" nu poate fi deschis (XDG_RUNTIME_DIR nu este setat)'
+else
+    echo "no Wayland plugin in $PLATFORMS"
+    run WAYLAND_DISPLAY=nowhere -- "$unset_x"
+    run XDG_SESSION_TYPE=wayland -- "$unset_x"
+fi
 run QT_QPA_PLATFORM=nosuch DISPLAY=:$n -- 'Graph: platforma grafica "nosuch" nu este instalata;'
 run "QT_QPA_PLATFORM=nosuch;xcb" DISPLAY=:$n -- "$dead_x"
 run QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY=nowhere -- "$unset_x"
