@@ -90,7 +90,9 @@ TEST_F(GraphTest, BoxOverTheViewerIsOnTopAndGivesTheKeyboardBack)
     ErrorBox("Fisierul contine erori.");
     EXPECT_TRUE(OnTop) << "a box under the stay-on-top viewer";
     EXPECT_EQ(Owner, Form1) << "owned by the window that was active";
-    QTRY_COMPARE(QApplication::activeWindow(), Form1);
+    // QTRY_COMPARE would return quietly from a GoogleTest case on a timeout
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }, 5000))
+        << "the main window is not active again after the box";
     EXPECT_EQ(QApplication::focusWidget(), Form1->Button2);
 }
 

@@ -92,7 +92,8 @@ TEST_F(GraphTest, AltAcceleratorPressesItsButton)
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
     TBoxRecorder Recorder;
     QTest::keyClick(Form1, Qt::Key_S, Qt::AltModifier); // "&Start Simulare" with no input
-    QTRY_COMPARE(Recorder.Boxes.size(), size_t(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Recorder.Boxes.size() == 1; }, 5000))
+        << Recorder.Boxes.size() << " boxes";
     EXPECT_EQ(Recorder.Boxes[0].Text, "Nu ati specificat fisierul de simulat.");
 }
 
@@ -164,6 +165,8 @@ TEST_F(GraphTest, KeysTheViewerDoesNotTakeActOnTheMainWindow)
     EXPECT_EQ(KeysDown, std::vector<uint16_t>{'X'}) << "X did not reach the focused button";
     TBoxRecorder Recorder;
     QTest::keyClick(Form2, Qt::Key_S, Qt::AltModifier); // "&Start Simulare" with no input
-    QTRY_COMPARE(Recorder.Boxes.size(), size_t(1));     // Alt+S in the viewer pressed "Start"
+    // Alt+S in the viewer pressed "Start"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Recorder.Boxes.size() == 1; }, 5000))
+        << Recorder.Boxes.size() << " boxes";
     EXPECT_EQ(Recorder.Boxes[0].Text, "Nu ati specificat fisierul de simulat.");
 }
