@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -51,6 +52,50 @@ static double out_of_range(std::string_view t)
     return decimal_magnitude(t) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
+// The value of an unsigned number text that begins with a digit, when its
+// digits make an integer m of at most 2^53 and its power of ten p is
+// within 1e-22 .. 1e22: both are doubles exactly, so m * p or m / p is one
+// rounding of the exact value, the nearest double as from_chars gives it.
+// Most numbers of a data file ("%.8e" and the like) are such; false for
+// any other, which from_chars reads.
+static bool exact_small(std::string_view t, double *value)
+{
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *p = t.data(), *const end = p + t.size();
+    uint64_t m = 0;
+    int digits = 0, scale = 0; /* scale: digits after the point */
+    for (; p < end && is_digit(*p); p++, digits++)
+        m = m * 10 + (uint64_t)(*p - '0');
+    if (p < end && *p == '.')
+        for (p++; p < end && is_digit(*p); p++, digits++, scale++)
+            m = m * 10 + (uint64_t)(*p - '0');
+    if (digits > 19 || m > (uint64_t)1 << 53)
+        return false;
+    int exp = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char *q = p + 1;
+        bool neg = false;
+        if (q < end && (*q == '+' || *q == '-'))
+            neg = *q++ == '-';
+        if (q < end && is_digit(*q)) {
+            int n = 0;
+            for (; q < end && is_digit(*q); q++)
+                if (++n > 3)
+                    return false;
+                else
+                    exp = exp * 10 + (*q - '0');
+            exp = neg ? -exp : exp;
+        }
+    }
+    exp -= scale;
+    if (exp < -22 || exp > 22)
+        return false;
+    *value = exp >= 0 ? (double)m * powers[exp] : (double)m / powers[-exp];
+    return true;
+}
+
 double decimal_prefix(std::string_view s)
 {
     size_t i = 0;
@@ -63,6 +108,8 @@ double decimal_prefix(std::string_view s)
     // itself (never hexadecimal, inf or nan there): one pass in place of
     // checking the prefix first.
     if (i < s.size() && is_digit(s[i])) {
+        if (exact_small(s.substr(start), &value))
+            return negative ? -value : value;
         auto [ptr, ec] = std::from_chars(s.data() + start, s.data() + s.size(), value,
                                          std::chars_format::general);
         if (ec == std::errc::result_out_of_range)
