@@ -153,6 +153,49 @@ TEST(DecimalPrefix, RoundsAsFromCharsAtTheEdgesOfTheShortPath)
         EXPECT_EQ(bits_differ(t), "");
 }
 
+// The short path tells where its number ends: the end of the prefix that
+// decimal_prefix reads, and the same value; a text it leaves to the general
+// conversion says so.
+TEST(DecimalPrefix, ShortPathEndsWhereThePrefixEnds)
+{
+    const struct {
+        std::string text;
+        size_t prefix; /* bytes of the number; npos: not for the short path */
+    } cases[] = {
+        {"1.5e3,7", 5},
+        {"-2.50000000e-01\r\n", 15},
+        {"1e+,", 1},
+        {"1e", 1},
+        {"2.5x", 3},
+        {"1.e5 ", 4},
+        {"-0", 2},
+        {"+7,", 2},
+        {"12345678.12345678,", 17},
+        {"0.5.5", 3},
+        {"1e22", 4},
+        {"1e5e5", 3},
+        {"", std::string::npos},
+        {".5", std::string::npos},
+        {"-x", std::string::npos},
+        {"1e23", std::string::npos},
+        {"12345678901234567890", std::string::npos},
+        {"1e0005", std::string::npos},
+    };
+    for (const auto &c : cases) {
+        double value = 0;
+        const char *stop = nullptr;
+        const char *const p = c.text.data();
+        const bool taken = decimal_short(p, p + c.text.size(), &value, &stop);
+        EXPECT_EQ(taken, c.prefix != std::string::npos) << "text \"" << c.text << "\"";
+        if (!taken || c.prefix == std::string::npos)
+            continue;
+        EXPECT_EQ((size_t)(stop - p), c.prefix) << "text \"" << c.text << "\"";
+        const double want = decimal_prefix(c.text);
+        EXPECT_EQ(std::memcmp(&value, &want, sizeof value), 0)
+            << "text \"" << c.text << "\": " << value << " against " << want;
+    }
+}
+
 TEST(DecimalPrefix, IgnoresTheProcessLocale)
 {
     const char *old = std::setlocale(LC_NUMERIC, nullptr);

@@ -13,7 +13,9 @@
  * LIMITS: FAST_PARTS threads; a chunk without such a place is read on by
  * the part before it. */
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -49,10 +51,39 @@ static PART parts[FAST_PARTS];
 
 static bool separator(unsigned char c, bool y);
 static bool leading(unsigned char c, bool y);
+static uint64_t bytes_of(const char *p, char c);
+static size_t separator_in(const char *p, bool y);
+/* the high bit of each byte of the eight at p that is c; any bit above the
+ * lowest may be wrong, and the lowest is the first such byte */
+static uint64_t bytes_of(const char *p, char c)
+{
+    const uint64_t ones = 0x0101010101010101u;
+    uint64_t w;
+    memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap64(w);
+    w ^= ones * (unsigned char)c;
+    return (w - ones) & ~w & ones << 7;
+}
+
+/* where the first separator of the TOKEN_MAX bytes at p is, TOKEN_MAX if
+ * none: the search of walk eight bytes at a time */
+static size_t separator_in(const char *p, bool y)
+{
+    static_assert(TOKEN_MAX % 8 == 0);
+    for (size_t k = 0; k < TOKEN_MAX; k += 8) {
+        const uint64_t m =
+            bytes_of(p + k, ',') | bytes_of(p + k, ' ') | (y ? bytes_of(p + k, '\r') : 0);
+        if (m != 0)
+            return k + (size_t)__builtin_ctzll(m) / 8;
+    }
+    return TOKEN_MAX;
+}
+
 static ssize_t read_some(int fd, char *buf, size_t n, off_t at, int *err);
 static off_t begin_at(int fd, off_t from, off_t to, char *buf, int *err);
 template <class F> static void on_threads(int n, F work);
-template <class F>
+template <bool values, class F>
 static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int *err, F token);
 
 static bool separator(unsigned char c, bool y)
@@ -118,9 +149,10 @@ template <class F> static void on_threads(int n, F work)
 }
 
 /* The tokens of [from, to), the first a y token if *y: token(text, len, y,
- * end) for each, without its separator, end the offset after it; a false
- * from it stops the walk. *y is left as the next token's. */
-template <class F>
+ * end, read, value) for each, without its separator, end the offset after
+ * it; with values, read tells that value is the token's, found on the way;
+ * a false from it stops the walk. *y is left as the next token's. */
+template <bool values, class F>
 static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int *err, F token)
 {
     off_t base = from; /* the offset of buf[0] */
@@ -129,12 +161,28 @@ static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int 
     for (;;) {
         while (i < len && leading((unsigned char)buf[i], *y))
             i++;
+        if (i + TOKEN_MAX < len) { /* the whole token is in hand */
+            /* a number that ends at a separator is its token, read once */
+            double v = 0;
+            const char *stop;
+            const bool read = values &&
+                              decimal_short(buf + i, buf + i + TOKEN_MAX - 1, &v, &stop) &&
+                              separator((unsigned char)*stop, *y);
+            const size_t j = read ? (size_t)(stop - buf) : i + separator_in(buf + i, *y);
+            if (j == i + TOKEN_MAX)
+                return WALK_LONG;
+            if (!token(buf + i, j - i, *y, base + (off_t)j + 1, read, v))
+                return WALK_STOPPED;
+            *y = !*y;
+            i = j + 1;
+            continue;
+        }
         const size_t lim = std::min(len, i + TOKEN_MAX);
         size_t j = i;
         while (j < lim && !separator((unsigned char)buf[j], *y))
             j++;
         if (j < lim) {
-            if (!token(buf + i, j - i, *y, base + (off_t)j + 1))
+            if (!token(buf + i, j - i, *y, base + (off_t)j + 1, false, 0.0))
                 return WALK_STOPPED;
             *y = !*y;
             i = j + 1;
@@ -203,11 +251,11 @@ enum read_end fast_read(int fd, off_t size, int16_t chunks, POINTS *rows, SCAN *
     on_threads(nparts, [&](int k) {
         PART *p = &parts[k];
         bool y = p->y;
-        p->end = walk(fd, p->from, p->to, &y, bufs[k], &p->err,
-                      [p](const char *, size_t, bool is_y, off_t) {
-                          (is_y ? p->ys : p->xs)++;
-                          return true;
-                      });
+        p->end = walk<false>(fd, p->from, p->to, &y, bufs[k], &p->err,
+                             [p](const char *, size_t, bool is_y, off_t, bool, double) {
+                                 (is_y ? p->ys : p->xs)++;
+                                 return true;
+                             });
         p->long_y = y;
     });
     const int64_t room = (int64_t)points_limit - scan->nb;
@@ -249,27 +297,28 @@ enum read_end fast_read(int fd, off_t size, int16_t chunks, POINTS *rows, SCAN *
             return;
         int64_t xi = p->x0, yi = p->y0;
         bool y = p->y;
-        walk(fd, p->from, p->to, &y, bufs[k], &p->err,
-             [&, p](const char *text, size_t len, bool is_y, off_t end) {
-                 const double v = decimal_prefix(std::string_view(text, len));
-                 if (!is_y) {
-                     if (xi >= n)
-                         return false;
-                     xv[xi++] = v;
-                     p->xmin = p->xany && p->xmin <= v ? p->xmin : v;
-                     p->xmax = p->xany && p->xmax >= v ? p->xmax : v;
-                     p->xany = true;
-                     return true;
-                 }
-                 if (yi >= n)
-                     return false;
-                 yv[yi++] = v;
-                 p->ymin = p->yany && p->ymin <= v ? p->ymin : v;
-                 p->ymax = p->yany && p->ymax >= v ? p->ymax : v;
-                 p->yany = true;
-                 p->last = end;
-                 return true;
-             });
+        walk<true>(fd, p->from, p->to, &y, bufs[k], &p->err,
+                   [&, p](const char *text, size_t len, bool is_y, off_t end, bool read, double v) {
+                       if (!read)
+                           v = decimal_prefix(std::string_view(text, len));
+                       if (!is_y) {
+                           if (xi >= n)
+                               return false;
+                           xv[xi++] = v;
+                           p->xmin = p->xany && p->xmin <= v ? p->xmin : v;
+                           p->xmax = p->xany && p->xmax >= v ? p->xmax : v;
+                           p->xany = true;
+                           return true;
+                       }
+                       if (yi >= n)
+                           return false;
+                       yv[yi++] = v;
+                       p->ymin = p->yany && p->ymin <= v ? p->ymin : v;
+                       p->ymax = p->yany && p->ymax >= v ? p->ymax : v;
+                       p->yany = true;
+                       p->last = end;
+                       return true;
+                   });
     });
     /* the extremes in file order, as the plain reader keeps them */
     bool have_x = scan->nb > 0, have_y = have_x;
