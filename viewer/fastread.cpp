@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <sched.h>
 #include <string_view>
 #include <thread>
 #include <unistd.h>
@@ -25,7 +26,7 @@
 #include "decimal.h"
 #include "records.h"
 
-#define CHUNK_MIN (1 << 16) /* bytes: less is not worth a thread */
+#define CHUNK_MIN (1 << 22) /* bytes: less is read sooner than a busy machine starts a thread */
 #define WBUF (1 << 17)
 
 enum walk_end { WALK_END, WALK_STOPPED, WALK_LONG, WALK_ERROR };
@@ -211,10 +212,15 @@ static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int 
     }
 }
 
+/* one part for each processor this process may run on (a machine's share
+ * of them, taskset), so that no two of its threads wait for one another */
 int16_t fast_parts(off_t bytes)
 {
-    return (int16_t)std::clamp<off_t>(
-        std::min<off_t>(bytes / CHUNK_MIN, std::thread::hardware_concurrency()), 1, FAST_PARTS);
+    cpu_set_t cpus;
+    const off_t usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                             ? CPU_COUNT(&cpus)
+                             : (off_t)std::thread::hardware_concurrency();
+    return (int16_t)std::clamp<off_t>(std::min<off_t>(bytes / CHUNK_MIN, usable), 1, FAST_PARTS);
 }
 
 enum read_end fast_read(int fd, off_t size, int16_t chunks, POINTS *rows, SCAN *scan)
