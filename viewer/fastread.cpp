@@ -5,8 +5,8 @@
  * value, so after the first comma or blank of a chunk, then the first CR,
  * then the next comma or blank, a y token begins for every reading of the
  * bytes before (begin_at): from there the chunk is read apart from the
- * others. Three passes, each on all threads and joined in order: where each
- * part begins, how many tokens each holds (then the rows get room for
+ * others. Two passes, each on all threads and joined in order: where each
+ * part begins and how many tokens it holds (then the rows get room for
  * exactly the points taken), and the values, each into its place. The
  * bytes come with pread into a buffer of each thread, so no copy of the
  * file stays in memory.
@@ -33,8 +33,9 @@ enum walk_end { WALK_END, WALK_STOPPED, WALK_LONG, WALK_ERROR };
 
 /* the bytes one thread reads and what it found in them */
 typedef struct {
-    off_t from, to;
-    bool y; /* from begins a y token */
+    off_t from, to; /* from -1: no part begins in the chunk */
+    int begin_err;  /* of finding from or to */
+    bool y;         /* from begins a y token */
     /* counted */
     int64_t xs, ys;    /* tokens ended, up to a long one */
     enum walk_end end; /* WALK_LONG: one of 25 bytes stopped the part */
@@ -227,35 +228,30 @@ enum read_end fast_read(int fd, off_t size, int16_t chunks, POINTS *rows, SCAN *
 {
     const off_t from = scan->end, bytes = size - from;
 
-    /* where each chunk's part begins */
-    off_t begin[FAST_PARTS];
-    int errs[FAST_PARTS] = {0};
-    begin[0] = from;
-    on_threads(chunks - 1, [&](int k) {
-        const off_t c = from + bytes / chunks * (k + 1);
-        const off_t next = k + 2 < chunks ? from + bytes / chunks * (k + 2) : size;
-        begin[k + 1] = begin_at(fd, c, next, bufs[k + 1], &errs[k + 1]);
-    });
-    int nparts = 0;
-    for (int k = 0; k < chunks; k++) {
-        if (errs[k] != 0) {
-            scan->err = errs[k];
-            return READ_ERROR;
-        }
-        if (begin[k] < 0)
-            continue;
-        if (nparts > 0)
-            parts[nparts - 1].to = begin[k];
-        parts[nparts] = {};
-        parts[nparts].from = begin[k];
-        parts[nparts].y = k > 0;
-        parts[nparts].to = size;
-        nparts++;
-    }
-
-    /* how many tokens each part holds */
-    on_threads(nparts, [&](int k) {
+    /* where each chunk's part begins and ends (where the next one that has a
+     * beginning begins), and how many tokens it holds: one start and join
+     * of the threads for both, each finding its end for itself */
+    const off_t step = bytes / chunks;
+    auto chunk_end = [&](int k) { return k + 1 < chunks ? from + step * (k + 1) : size; };
+    on_threads(chunks, [&](int k) {
         PART *p = &parts[k];
+        *p = {};
+        p->from =
+            k == 0 ? from : begin_at(fd, from + step * k, chunk_end(k), bufs[k], &p->begin_err);
+        if (p->from < 0)
+            return; /* the chunk is read by the part before it */
+        p->to = size;
+        for (int next = k + 1; next < chunks && p->begin_err == 0; next++) {
+            const off_t b =
+                begin_at(fd, from + step * next, chunk_end(next), bufs[k], &p->begin_err);
+            if (b >= 0) {
+                p->to = b;
+                break;
+            }
+        }
+        if (p->begin_err != 0)
+            return;
+        p->y = k > 0;
         bool y = p->y;
         p->end = walk<false>(fd, p->from, p->to, &y, bufs[k], &p->err,
                              [p](const char *, size_t, bool is_y, off_t, bool, double) {
@@ -264,6 +260,15 @@ enum read_end fast_read(int fd, off_t size, int16_t chunks, POINTS *rows, SCAN *
                              });
         p->long_y = y;
     });
+    int nparts = 0;
+    for (int k = 0; k < chunks; k++) {
+        if (parts[k].begin_err != 0) {
+            scan->err = parts[k].begin_err;
+            return READ_ERROR;
+        }
+        if (parts[k].from >= 0)
+            parts[nparts++] = parts[k];
+    }
     const int64_t room = (int64_t)points_limit - scan->nb;
     int64_t xs = 0, ys = 0, taken = -1; /* -1: up to the end of the file */
     for (int k = 0; k < nparts && taken < 0; k++) {
