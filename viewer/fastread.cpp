@@ -1,6 +1,8 @@
 /* FASTREAD: FILER's reading of a large file, on several threads, to the
  * same points, extremes and faults as plain_read.
- * The bytes are cut into one chunk per thread. Every comma and blank ends
+ * The bytes are cut into CHUNKS chunks a thread, which the threads take
+ * one after another, so that a thread the machine holds back leaves its
+ * share to the others. Every comma and blank ends
  * a token whatever the reading so far, and a CR ends a token only in a y
  * value, so after the first comma or blank of a chunk, then the first CR,
  * then the next comma or blank, a y token begins for every reading of the
@@ -10,9 +12,10 @@
  * exactly the points taken), and the values, each into its place. The
  * bytes come with pread into a buffer of each thread, so no copy of the
  * file stays in memory.
- * LIMITS: FAST_PARTS threads; a chunk without such a place is read on by
- * the part before it. */
+ * LIMITS: FAST_PARTS threads, CHUNKS chunks each; a chunk without such a
+ * place is read on by the part before it. */
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -20,14 +23,17 @@
 #include <exception>
 #include <sched.h>
 #include <string_view>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
 #include "decimal.h"
 #include "records.h"
 
-#define CHUNK_MIN (1 << 22) /* bytes: less is read sooner than a busy machine starts a thread */
+#define THREAD_MIN                                                                                 \
+    (1 << 22) /* bytes a thread: less is read sooner than a busy machine starts one */
 #define WBUF (1 << 17)
+#define CHUNKS 4
 
 enum walk_end { WALK_END, WALK_STOPPED, WALK_LONG, WALK_ERROR };
 
@@ -49,7 +55,7 @@ typedef struct {
 } PART;
 
 static char bufs[FAST_PARTS][WBUF + TOKEN_MAX]; /* one per thread */
-static PART parts[FAST_PARTS];
+static PART parts[FAST_PARTS * CHUNKS];
 
 static bool separator(unsigned char c, bool y);
 static bool leading(unsigned char c, bool y);
@@ -84,7 +90,8 @@ static size_t separator_in(const char *p, bool y)
 
 static ssize_t read_some(int fd, char *buf, size_t n, off_t at, int *err);
 static off_t begin_at(int fd, off_t from, off_t to, char *buf, int *err);
-template <class F> static void on_threads(int n, F work);
+template <class F> static void on_threads(int threads, int n, F work);
+static void populate(double *v, int64_t n);
 template <bool values, class F>
 static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int *err, F token);
 
@@ -131,23 +138,38 @@ static off_t begin_at(int fd, off_t from, off_t to, char *buf, int *err)
     return -1;
 }
 
-/* work(k) for k from 0 to n - 1: the first here, each other on a thread of
- * its own; what cannot get a thread runs here too */
-template <class F> static void on_threads(int n, F work)
+/* The pages of v[0, n) made before they are written, in one call: a
+ * fault at each first touch costs several microseconds on a virtual
+ * machine, a fifth of the whole read at 10 000 000 points. */
+static void populate(double *v, int64_t n)
 {
-    std::thread threads[FAST_PARTS];
+    if (n <= 0)
+        return;
+    const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+    const uintptr_t from = (uintptr_t)v & ~(page - 1), to = (uintptr_t)(v + n);
+    madvise((void *)from, to - from, MADV_POPULATE_WRITE); /* a hint: a kernel without it faults */
+}
+
+/* work(t, k) for k from 0 to n - 1 on threads threads, this one the first
+ * (t the thread's number, 0 here): each thread takes the next k left, and
+ * what no thread could be started for is left to the others */
+template <class F> static void on_threads(int threads, int n, F work)
+{
+    std::atomic<int> next{0};
+    auto worker = [&](int t) {
+        for (int k; (k = next++) < n;)
+            work(t, k);
+    };
+    std::thread pool[FAST_PARTS];
     int started = 1;
     try {
-        for (; started < n; started++)
-            threads[started] = std::thread(work, started);
+        for (; started < std::min(threads, n); started++)
+            pool[started] = std::thread(worker, started);
     } catch (const std::exception &) {
     }
-    if (n > 0)
-        work(0);
-    for (int k = started; k < n; k++)
-        work(k);
-    for (int k = 1; k < started; k++)
-        threads[k].join();
+    worker(0);
+    for (int t = 1; t < started; t++)
+        pool[t].join();
 }
 
 /* The tokens of [from, to), the first a y token if *y: token(text, len, y,
@@ -221,29 +243,30 @@ int16_t fast_parts(off_t bytes)
     const off_t usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0
                              ? CPU_COUNT(&cpus)
                              : (off_t)std::thread::hardware_concurrency();
-    return (int16_t)std::clamp<off_t>(std::min<off_t>(bytes / CHUNK_MIN, usable), 1, FAST_PARTS);
+    return (int16_t)std::clamp<off_t>(std::min<off_t>(bytes / THREAD_MIN, usable), 1, FAST_PARTS);
 }
 
-enum read_end fast_read(int fd, off_t size, int16_t chunks, POINTS *rows, SCAN *scan)
+enum read_end fast_read(int fd, off_t size, int16_t threads, POINTS *rows, SCAN *scan)
 {
     const off_t from = scan->end, bytes = size - from;
+    const int chunks = threads > 1 ? threads * CHUNKS : 1;
 
     /* where each chunk's part begins and ends (where the next one that has a
      * beginning begins), and how many tokens it holds: one start and join
      * of the threads for both, each finding its end for itself */
     const off_t step = bytes / chunks;
     auto chunk_end = [&](int k) { return k + 1 < chunks ? from + step * (k + 1) : size; };
-    on_threads(chunks, [&](int k) {
+    on_threads(threads, chunks, [&](int t, int k) {
         PART *p = &parts[k];
         *p = {};
         p->from =
-            k == 0 ? from : begin_at(fd, from + step * k, chunk_end(k), bufs[k], &p->begin_err);
+            k == 0 ? from : begin_at(fd, from + step * k, chunk_end(k), bufs[t], &p->begin_err);
         if (p->from < 0)
             return; /* the chunk is read by the part before it */
         p->to = size;
         for (int next = k + 1; next < chunks && p->begin_err == 0; next++) {
             const off_t b =
-                begin_at(fd, from + step * next, chunk_end(next), bufs[k], &p->begin_err);
+                begin_at(fd, from + step * next, chunk_end(next), bufs[t], &p->begin_err);
             if (b >= 0) {
                 p->to = b;
                 break;
@@ -253,7 +276,7 @@ enum read_end fast_read(int fd, off_t size, int16_t chunks, POINTS *rows, SCAN *
             return;
         p->y = k > 0;
         bool y = p->y;
-        p->end = walk<false>(fd, p->from, p->to, &y, bufs[k], &p->err,
+        p->end = walk<false>(fd, p->from, p->to, &y, bufs[t], &p->err,
                              [p](const char *, size_t, bool is_y, off_t, bool, double) {
                                  (is_y ? p->ys : p->xs)++;
                                  return true;
@@ -302,13 +325,15 @@ enum read_end fast_read(int fd, off_t size, int16_t chunks, POINTS *rows, SCAN *
 
     /* the values, each into its place */
     double *const xv = rows->x + scan->nb, *const yv = rows->y + scan->nb;
-    on_threads(nparts, [&](int k) {
+    on_threads(threads, nparts, [&](int t, int k) {
         PART *p = &parts[k];
         if (p->x0 >= n && p->y0 >= n)
             return;
         int64_t xi = p->x0, yi = p->y0;
+        populate(xv + xi, std::min<int64_t>(p->xs, n - xi));
+        populate(yv + yi, std::min<int64_t>(p->ys, n - yi));
         bool y = p->y;
-        walk<true>(fd, p->from, p->to, &y, bufs[k], &p->err,
+        walk<true>(fd, p->from, p->to, &y, bufs[t], &p->err,
                    [&, p](const char *text, size_t len, bool is_y, off_t end, bool read, double v) {
                        if (!read)
                            v = decimal_prefix(std::string_view(text, len));
