@@ -61,17 +61,19 @@ static bool separator(unsigned char c, bool y);
 static bool leading(unsigned char c, bool y);
 static uint64_t bytes_of(const char *p, char c);
 static size_t separator_in(const char *p, bool y);
-/* the high bit of each byte of the eight at p that is c; any bit above the
- * lowest may be wrong, and the lowest is the first such byte */
+static off_t content_from(int fd, off_t at, off_t to, bool y, int *err);
+static enum walk_end count_tokens(int fd, PART *p, char *buf);
+/* the high bit of each byte of the eight at p that is c, the first byte's
+ * the lowest */
 static uint64_t bytes_of(const char *p, char c)
 {
-    const uint64_t ones = 0x0101010101010101u;
+    const uint64_t ones = 0x0101010101010101u, low7 = ones * 0x7F;
     uint64_t w;
     memcpy(&w, p, sizeof w);
     if constexpr (std::endian::native == std::endian::big)
         w = __builtin_bswap64(w);
     w ^= ones * (unsigned char)c;
-    return (w - ones) & ~w & ones << 7;
+    return ~(((w & low7) + low7) | w | low7);
 }
 
 /* where the first separator of the TOKEN_MAX bytes at p is, TOKEN_MAX if
@@ -92,7 +94,7 @@ static ssize_t read_some(int fd, char *buf, size_t n, off_t at, int *err);
 static off_t begin_at(int fd, off_t from, off_t to, char *buf, int *err);
 template <class F> static void on_threads(int threads, int n, F work);
 static void populate(double *v, int64_t n);
-template <bool values, class F>
+template <class F>
 static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int *err, F token);
 
 static bool separator(unsigned char c, bool y)
@@ -150,6 +152,80 @@ static void populate(double *v, int64_t n)
     madvise((void *)from, to - from, MADV_POPULATE_WRITE); /* a hint: a kernel without it faults */
 }
 
+/* where the token whose bytes begin at at begins, after the white space
+ * in front of it; to if only white space is left before to */
+static off_t content_from(int fd, off_t at, off_t to, bool y, int *err)
+{
+    char some[256];
+    while (at < to) {
+        const ssize_t n =
+            read_some(fd, some, (size_t)std::min<off_t>(sizeof some, to - at), at, err);
+        if (n <= 0)
+            return to;
+        for (ssize_t i = 0; i < n; i++)
+            if (!leading((unsigned char)some[i], y))
+                return at + i;
+        at += n;
+    }
+    return to;
+}
+
+/* What walk finds in the part, counting its tokens alone, with less work:
+ * every comma and blank ends a token, and a CR one in a y value, so only
+ * those bytes are visited, eight bytes found at a time; a token is checked
+ * for its length only when its bytes and the white space before it reach
+ * TOKEN_MAX. */
+static enum walk_end count_tokens(int fd, PART *p, char *buf)
+{
+    bool y = p->y;
+    off_t token = p->from; /* where the bytes of the next token begin */
+    off_t at = p->from, end = p->to;
+    while (at < end) {
+        const ssize_t n = read_some(fd, buf, (size_t)std::min<off_t>(WBUF, end - at), at, &p->err);
+        if (n < 0)
+            return WALK_ERROR;
+        if (n == 0) {
+            end = at; /* the file got shorter */
+            break;
+        }
+        memset(buf + n, 0, 8); /* the last word's bytes beyond the data end nothing */
+        for (ssize_t w = 0; w < n; w += 8) {
+            uint64_t m = bytes_of(buf + w, ',') | bytes_of(buf + w, ' ') | bytes_of(buf + w, '\r');
+            for (; m != 0; m &= m - 1) {
+                const ssize_t i = w + __builtin_ctzll(m) / 8;
+                if (!y && buf[i] == '\r')
+                    continue; /* white space or a byte of an x value */
+                const off_t sep = at + i;
+                if (sep - token >= TOKEN_MAX) {
+                    const off_t text = content_from(fd, token, sep, y, &p->err);
+                    if (p->err != 0)
+                        return WALK_ERROR;
+                    if (sep - text >= TOKEN_MAX) {
+                        p->long_y = y;
+                        return WALK_LONG;
+                    }
+                }
+                (y ? p->ys : p->xs)++;
+                y = !y;
+                token = sep + 1;
+            }
+        }
+        at += n;
+    }
+    /* a last token without its separator is long once it has one byte more */
+    if (end - token > TOKEN_MAX) {
+        const off_t text = content_from(fd, token, end, y, &p->err);
+        if (p->err != 0)
+            return WALK_ERROR;
+        if (end - text > TOKEN_MAX) {
+            p->long_y = y;
+            return WALK_LONG;
+        }
+    }
+    p->long_y = y;
+    return WALK_END;
+}
+
 /* work(t, k) for k from 0 to n - 1 on threads threads, this one the first
  * (t the thread's number, 0 here): each thread takes the next k left, and
  * what no thread could be started for is left to the others */
@@ -174,9 +250,9 @@ template <class F> static void on_threads(int threads, int n, F work)
 
 /* The tokens of [from, to), the first a y token if *y: token(text, len, y,
  * end, read, value) for each, without its separator, end the offset after
- * it; with values, read tells that value is the token's, found on the way;
- * a false from it stops the walk. *y is left as the next token's. */
-template <bool values, class F>
+ * it; read tells that value is the token's, found on the way; a false from
+ * it stops the walk. *y is left as the next token's. */
+template <class F>
 static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int *err, F token)
 {
     off_t base = from; /* the offset of buf[0] */
@@ -189,8 +265,7 @@ static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int 
             /* a number that ends at a separator is its token, read once */
             double v = 0;
             const char *stop;
-            const bool read = values &&
-                              decimal_short(buf + i, buf + i + TOKEN_MAX - 1, &v, &stop) &&
+            const bool read = decimal_short(buf + i, buf + i + TOKEN_MAX - 1, &v, &stop) &&
                               separator((unsigned char)*stop, *y);
             const size_t j = read ? (size_t)(stop - buf) : i + separator_in(buf + i, *y);
             if (j == i + TOKEN_MAX)
@@ -275,13 +350,7 @@ enum read_end fast_read(int fd, off_t size, int16_t threads, POINTS *rows, SCAN 
         if (p->begin_err != 0)
             return;
         p->y = k > 0;
-        bool y = p->y;
-        p->end = walk<false>(fd, p->from, p->to, &y, bufs[t], &p->err,
-                             [p](const char *, size_t, bool is_y, off_t, bool, double) {
-                                 (is_y ? p->ys : p->xs)++;
-                                 return true;
-                             });
-        p->long_y = y;
+        p->end = count_tokens(fd, p, bufs[t]);
     });
     int nparts = 0;
     for (int k = 0; k < chunks; k++) {
@@ -333,28 +402,28 @@ enum read_end fast_read(int fd, off_t size, int16_t threads, POINTS *rows, SCAN 
         populate(xv + xi, std::min<int64_t>(p->xs, n - xi));
         populate(yv + yi, std::min<int64_t>(p->ys, n - yi));
         bool y = p->y;
-        walk<true>(fd, p->from, p->to, &y, bufs[t], &p->err,
-                   [&, p](const char *text, size_t len, bool is_y, off_t end, bool read, double v) {
-                       if (!read)
-                           v = decimal_prefix(std::string_view(text, len));
-                       if (!is_y) {
-                           if (xi >= n)
-                               return false;
-                           xv[xi++] = v;
-                           p->xmin = p->xany && p->xmin <= v ? p->xmin : v;
-                           p->xmax = p->xany && p->xmax >= v ? p->xmax : v;
-                           p->xany = true;
-                           return true;
-                       }
-                       if (yi >= n)
-                           return false;
-                       yv[yi++] = v;
-                       p->ymin = p->yany && p->ymin <= v ? p->ymin : v;
-                       p->ymax = p->yany && p->ymax >= v ? p->ymax : v;
-                       p->yany = true;
-                       p->last = end;
-                       return true;
-                   });
+        walk(fd, p->from, p->to, &y, bufs[t], &p->err,
+             [&, p](const char *text, size_t len, bool is_y, off_t end, bool read, double v) {
+                 if (!read)
+                     v = decimal_prefix(std::string_view(text, len));
+                 if (!is_y) {
+                     if (xi >= n)
+                         return false;
+                     xv[xi++] = v;
+                     p->xmin = p->xany && p->xmin <= v ? p->xmin : v;
+                     p->xmax = p->xany && p->xmax >= v ? p->xmax : v;
+                     p->xany = true;
+                     return true;
+                 }
+                 if (yi >= n)
+                     return false;
+                 yv[yi++] = v;
+                 p->ymin = p->yany && p->ymin <= v ? p->ymin : v;
+                 p->ymax = p->yany && p->ymax >= v ? p->ymax : v;
+                 p->yany = true;
+                 p->last = end;
+                 return true;
+             });
     });
     /* the extremes in file order, as the plain reader keeps them */
     bool have_x = scan->nb > 0, have_y = have_x;

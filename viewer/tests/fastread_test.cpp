@@ -201,6 +201,13 @@ std::vector<std::pair<std::string, std::string>> files()
                    }()});
     all.push_back({"a 25-byte token late", canonical(300, "\r\n") + d24 + ",1\r\n"});
     all.push_back({"an unfinished last line", canonical(300, "\r\n") + "5,6"});
+    for (const std::string &last : {d23, d24, d24 + "7"}) {
+        const std::string bytes = std::to_string(last.size()) + " bytes";
+        all.push_back({"an x value of " + bytes + " unended", canonical(300, "\r\n") + last});
+        all.push_back({"a y value of " + bytes + " unended", canonical(300, "\r\n") + "1," + last});
+        all.push_back({"white space and " + bytes + " unended",
+                       canonical(300, "\r\n") + "\n\t\n" + std::string(30, '\n') + last});
+    }
     all.push_back({"empty lines by the thousand",
                    canonical(10, "\r\n") + std::string(3000, '\n') + canonical(10, "\r\n")});
     std::mt19937 rng(20261224);
