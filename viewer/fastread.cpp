@@ -2,12 +2,12 @@
  * same points, extremes and faults as plain_read.
  * The bytes are cut into CHUNKS chunks a thread, which the threads take
  * one after another, so that a thread the machine holds back leaves its
- * share to the others. Every comma and blank ends
- * a token whatever the reading so far, and a CR ends a token only in a y
- * value, so after the first comma or blank of a chunk, then the first CR,
- * then the next comma or blank, a y token begins for every reading of the
- * bytes before (begin_at): from there the chunk is read apart from the
- * others. Two passes, each on all threads and joined in order: where each
+ * share to the others. Every comma and blank ends a token whatever the
+ * reading so far, and a CR ends a token only in a y value, so after the
+ * first comma or blank of a chunk, then the first CR, then the next comma
+ * or blank, a y token begins for every reading of the bytes before
+ * (begin_at): from there the chunk is read apart from the others. Two
+ * passes, each on all threads and joined in order: where each
  * part begins and how many tokens it holds (then the rows get room for
  * exactly the points taken), and the values, each into its place. The
  * bytes come with pread into a buffer of each thread, so no copy of the
