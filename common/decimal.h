@@ -12,3 +12,9 @@
 // point is always '.'. Values beyond double range become +-infinity, values
 // below the smallest subnormal become +-0. No white space is skipped.
 double decimal_prefix(std::string_view s);
+
+// The same reading, for the texts it does without the general conversion
+// (at most 19 digits, a power of ten within 1e-22 .. 1e22: most numbers of
+// a data file): the value of the prefix of [p, end) and where that prefix
+// ends. False for any other text, which decimal_prefix reads.
+bool decimal_short(const char *p, const char *end, double *value, const char **stop);

@@ -1,37 +1,47 @@
 /* FASTREAD: FILER's reading of a large file, on several threads, to the
  * same points, extremes and faults as plain_read.
- * The bytes are cut into one chunk per thread. Every comma and blank ends
- * a token whatever the reading so far, and a CR ends a token only in a y
- * value, so after the first comma or blank of a chunk, then the first CR,
- * then the next comma or blank, a y token begins for every reading of the
- * bytes before (begin_at): from there the chunk is read apart from the
- * others. Three passes, each on all threads and joined in order: where each
- * part begins, how many tokens each holds (then the rows get room for
+ * The bytes are cut into CHUNKS chunks a thread, which the threads take
+ * one after another, so that a thread the machine holds back leaves its
+ * share to the others. Every comma and blank ends a token whatever the
+ * reading so far, and a CR ends a token only in a y value, so after the
+ * first comma or blank of a chunk, then the first CR, then the next comma
+ * or blank, a y token begins for every reading of the bytes before
+ * (begin_at): from there the chunk is read apart from the others. Two
+ * passes, each on all threads and joined in order: where each
+ * part begins and how many tokens it holds (then the rows get room for
  * exactly the points taken), and the values, each into its place. The
  * bytes come with pread into a buffer of each thread, so no copy of the
  * file stays in memory.
- * LIMITS: FAST_PARTS threads; a chunk without such a place is read on by
- * the part before it. */
+ * LIMITS: FAST_PARTS threads, CHUNKS chunks each; a chunk without such a
+ * place is read on by the part before it. */
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <sched.h>
 #include <string_view>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
 #include "decimal.h"
 #include "records.h"
 
-#define CHUNK_MIN (1 << 16) /* bytes: less is not worth a thread */
+#define THREAD_MIN                                                                                 \
+    (1 << 22) /* bytes a thread: less is read sooner than a busy machine starts one */
 #define WBUF (1 << 17)
+#define CHUNKS 4
 
 enum walk_end { WALK_END, WALK_STOPPED, WALK_LONG, WALK_ERROR };
 
 /* the bytes one thread reads and what it found in them */
 typedef struct {
-    off_t from, to;
-    bool y; /* from begins a y token */
+    off_t from, to; /* from -1: no part begins in the chunk */
+    int begin_err;  /* of finding from or to */
+    bool y;         /* from begins a y token */
     /* counted */
     int64_t xs, ys;    /* tokens ended, up to a long one */
     enum walk_end end; /* WALK_LONG: one of 25 bytes stopped the part */
@@ -45,13 +55,45 @@ typedef struct {
 } PART;
 
 static char bufs[FAST_PARTS][WBUF + TOKEN_MAX]; /* one per thread */
-static PART parts[FAST_PARTS];
+static PART parts[FAST_PARTS * CHUNKS];
 
 static bool separator(unsigned char c, bool y);
 static bool leading(unsigned char c, bool y);
+static uint64_t bytes_of(const char *p, char c);
+static size_t separator_in(const char *p, bool y);
+static off_t content_from(int fd, off_t at, off_t to, bool y, int *err);
+static enum walk_end count_tokens(int fd, PART *p, char *buf);
+/* the high bit of each byte of the eight at p that is c, the first byte's
+ * the lowest */
+static uint64_t bytes_of(const char *p, char c)
+{
+    const uint64_t ones = 0x0101010101010101u, low7 = ones * 0x7F;
+    uint64_t w;
+    memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap64(w);
+    w ^= ones * (unsigned char)c;
+    return ~(((w & low7) + low7) | w | low7);
+}
+
+/* where the first separator of the TOKEN_MAX bytes at p is, TOKEN_MAX if
+ * none: the search of walk eight bytes at a time */
+static size_t separator_in(const char *p, bool y)
+{
+    static_assert(TOKEN_MAX % 8 == 0);
+    for (size_t k = 0; k < TOKEN_MAX; k += 8) {
+        const uint64_t m =
+            bytes_of(p + k, ',') | bytes_of(p + k, ' ') | (y ? bytes_of(p + k, '\r') : 0);
+        if (m != 0)
+            return k + (size_t)__builtin_ctzll(m) / 8;
+    }
+    return TOKEN_MAX;
+}
+
 static ssize_t read_some(int fd, char *buf, size_t n, off_t at, int *err);
 static off_t begin_at(int fd, off_t from, off_t to, char *buf, int *err);
-template <class F> static void on_threads(int n, F work);
+template <class F> static void on_threads(int threads, int n, F work);
+static void populate(double *v, int64_t n);
 template <class F>
 static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int *err, F token);
 
@@ -98,28 +140,118 @@ static off_t begin_at(int fd, off_t from, off_t to, char *buf, int *err)
     return -1;
 }
 
-/* work(k) for k from 0 to n - 1: the first here, each other on a thread of
- * its own; what cannot get a thread runs here too */
-template <class F> static void on_threads(int n, F work)
+/* The pages of v[0, n) made before they are written, in one call: a
+ * fault at each first touch costs several microseconds on a virtual
+ * machine, a fifth of the whole read at 10 000 000 points. */
+static void populate(double *v, int64_t n)
 {
-    std::thread threads[FAST_PARTS];
+    if (n <= 0)
+        return;
+    const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+    const uintptr_t from = (uintptr_t)v & ~(page - 1), to = (uintptr_t)(v + n);
+    madvise((void *)from, to - from, MADV_POPULATE_WRITE); /* a hint: a kernel without it faults */
+}
+
+/* where the token whose bytes begin at at begins, after the white space
+ * in front of it; to if only white space is left before to */
+static off_t content_from(int fd, off_t at, off_t to, bool y, int *err)
+{
+    char some[256];
+    while (at < to) {
+        const ssize_t n =
+            read_some(fd, some, (size_t)std::min<off_t>(sizeof some, to - at), at, err);
+        if (n <= 0)
+            return to;
+        for (ssize_t i = 0; i < n; i++)
+            if (!leading((unsigned char)some[i], y))
+                return at + i;
+        at += n;
+    }
+    return to;
+}
+
+/* What walk finds in the part, counting its tokens alone, with less work:
+ * every comma and blank ends a token, and a CR one in a y value, so only
+ * those bytes are visited, eight bytes found at a time; a token is checked
+ * for its length only when its bytes and the white space before it reach
+ * TOKEN_MAX. */
+static enum walk_end count_tokens(int fd, PART *p, char *buf)
+{
+    bool y = p->y;
+    off_t token = p->from; /* where the bytes of the next token begin */
+    off_t at = p->from, end = p->to;
+    while (at < end) {
+        const ssize_t n = read_some(fd, buf, (size_t)std::min<off_t>(WBUF, end - at), at, &p->err);
+        if (n < 0)
+            return WALK_ERROR;
+        if (n == 0) {
+            end = at; /* the file got shorter */
+            break;
+        }
+        memset(buf + n, 0, 8); /* the last word's bytes beyond the data end nothing */
+        for (ssize_t w = 0; w < n; w += 8) {
+            uint64_t m = bytes_of(buf + w, ',') | bytes_of(buf + w, ' ') | bytes_of(buf + w, '\r');
+            for (; m != 0; m &= m - 1) {
+                const ssize_t i = w + __builtin_ctzll(m) / 8;
+                if (!y && buf[i] == '\r')
+                    continue; /* white space or a byte of an x value */
+                const off_t sep = at + i;
+                if (sep - token >= TOKEN_MAX) {
+                    const off_t text = content_from(fd, token, sep, y, &p->err);
+                    if (p->err != 0)
+                        return WALK_ERROR;
+                    if (sep - text >= TOKEN_MAX) {
+                        p->long_y = y;
+                        return WALK_LONG;
+                    }
+                }
+                (y ? p->ys : p->xs)++;
+                y = !y;
+                token = sep + 1;
+            }
+        }
+        at += n;
+    }
+    /* a last token without its separator is long once it has one byte more */
+    if (end - token > TOKEN_MAX) {
+        const off_t text = content_from(fd, token, end, y, &p->err);
+        if (p->err != 0)
+            return WALK_ERROR;
+        if (end - text > TOKEN_MAX) {
+            p->long_y = y;
+            return WALK_LONG;
+        }
+    }
+    p->long_y = y;
+    return WALK_END;
+}
+
+/* work(t, k) for k from 0 to n - 1 on threads threads, this one the first
+ * (t the thread's number, 0 here): each thread takes the next k left, and
+ * what no thread could be started for is left to the others */
+template <class F> static void on_threads(int threads, int n, F work)
+{
+    std::atomic<int> next{0};
+    auto worker = [&](int t) {
+        for (int k; (k = next++) < n;)
+            work(t, k);
+    };
+    std::thread pool[FAST_PARTS];
     int started = 1;
     try {
-        for (; started < n; started++)
-            threads[started] = std::thread(work, started);
+        for (; started < std::min(threads, n); started++)
+            pool[started] = std::thread(worker, started);
     } catch (const std::exception &) {
     }
-    if (n > 0)
-        work(0);
-    for (int k = started; k < n; k++)
-        work(k);
-    for (int k = 1; k < started; k++)
-        threads[k].join();
+    worker(0);
+    for (int t = 1; t < started; t++)
+        pool[t].join();
 }
 
 /* The tokens of [from, to), the first a y token if *y: token(text, len, y,
- * end) for each, without its separator, end the offset after it; a false
- * from it stops the walk. *y is left as the next token's. */
+ * end, read, value) for each, without its separator, end the offset after
+ * it; read tells that value is the token's, found on the way; a false from
+ * it stops the walk. *y is left as the next token's. */
 template <class F>
 static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int *err, F token)
 {
@@ -129,12 +261,27 @@ static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int 
     for (;;) {
         while (i < len && leading((unsigned char)buf[i], *y))
             i++;
+        if (i + TOKEN_MAX < len) { /* the whole token is in hand */
+            /* a number that ends at a separator is its token, read once */
+            double v = 0;
+            const char *stop;
+            const bool read = decimal_short(buf + i, buf + i + TOKEN_MAX - 1, &v, &stop) &&
+                              separator((unsigned char)*stop, *y);
+            const size_t j = read ? (size_t)(stop - buf) : i + separator_in(buf + i, *y);
+            if (j == i + TOKEN_MAX)
+                return WALK_LONG;
+            if (!token(buf + i, j - i, *y, base + (off_t)j + 1, read, v))
+                return WALK_STOPPED;
+            *y = !*y;
+            i = j + 1;
+            continue;
+        }
         const size_t lim = std::min(len, i + TOKEN_MAX);
         size_t j = i;
         while (j < lim && !separator((unsigned char)buf[j], *y))
             j++;
         if (j < lim) {
-            if (!token(buf + i, j - i, *y, base + (off_t)j + 1))
+            if (!token(buf + i, j - i, *y, base + (off_t)j + 1, false, 0.0))
                 return WALK_STOPPED;
             *y = !*y;
             i = j + 1;
@@ -163,53 +310,57 @@ static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int 
     }
 }
 
+/* one part for each processor this process may run on (a machine's share
+ * of them, taskset), so that no two of its threads wait for one another */
 int16_t fast_parts(off_t bytes)
 {
-    return (int16_t)std::clamp<off_t>(
-        std::min<off_t>(bytes / CHUNK_MIN, std::thread::hardware_concurrency()), 1, FAST_PARTS);
+    cpu_set_t cpus;
+    const off_t usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                             ? CPU_COUNT(&cpus)
+                             : (off_t)std::thread::hardware_concurrency();
+    return (int16_t)std::clamp<off_t>(std::min<off_t>(bytes / THREAD_MIN, usable), 1, FAST_PARTS);
 }
 
-enum read_end fast_read(int fd, off_t size, int16_t chunks, POINTS *rows, SCAN *scan)
+enum read_end fast_read(int fd, off_t size, int16_t threads, POINTS *rows, SCAN *scan)
 {
     const off_t from = scan->end, bytes = size - from;
+    const int chunks = threads > 1 ? threads * CHUNKS : 1;
 
-    /* where each chunk's part begins */
-    off_t begin[FAST_PARTS];
-    int errs[FAST_PARTS] = {0};
-    begin[0] = from;
-    on_threads(chunks - 1, [&](int k) {
-        const off_t c = from + bytes / chunks * (k + 1);
-        const off_t next = k + 2 < chunks ? from + bytes / chunks * (k + 2) : size;
-        begin[k + 1] = begin_at(fd, c, next, bufs[k + 1], &errs[k + 1]);
+    /* where each chunk's part begins and ends (where the next one that has a
+     * beginning begins), and how many tokens it holds: one start and join
+     * of the threads for both, each finding its end for itself */
+    const off_t step = bytes / chunks;
+    auto chunk_end = [&](int k) { return k + 1 < chunks ? from + step * (k + 1) : size; };
+    on_threads(threads, chunks, [&](int t, int k) {
+        PART *p = &parts[k];
+        *p = {};
+        p->from =
+            k == 0 ? from : begin_at(fd, from + step * k, chunk_end(k), bufs[t], &p->begin_err);
+        if (p->from < 0)
+            return; /* the chunk is read by the part before it */
+        p->to = size;
+        for (int next = k + 1; next < chunks && p->begin_err == 0; next++) {
+            const off_t b =
+                begin_at(fd, from + step * next, chunk_end(next), bufs[t], &p->begin_err);
+            if (b >= 0) {
+                p->to = b;
+                break;
+            }
+        }
+        if (p->begin_err != 0)
+            return;
+        p->y = k > 0;
+        p->end = count_tokens(fd, p, bufs[t]);
     });
     int nparts = 0;
     for (int k = 0; k < chunks; k++) {
-        if (errs[k] != 0) {
-            scan->err = errs[k];
+        if (parts[k].begin_err != 0) {
+            scan->err = parts[k].begin_err;
             return READ_ERROR;
         }
-        if (begin[k] < 0)
-            continue;
-        if (nparts > 0)
-            parts[nparts - 1].to = begin[k];
-        parts[nparts] = {};
-        parts[nparts].from = begin[k];
-        parts[nparts].y = k > 0;
-        parts[nparts].to = size;
-        nparts++;
+        if (parts[k].from >= 0)
+            parts[nparts++] = parts[k];
     }
-
-    /* how many tokens each part holds */
-    on_threads(nparts, [&](int k) {
-        PART *p = &parts[k];
-        bool y = p->y;
-        p->end = walk(fd, p->from, p->to, &y, bufs[k], &p->err,
-                      [p](const char *, size_t, bool is_y, off_t) {
-                          (is_y ? p->ys : p->xs)++;
-                          return true;
-                      });
-        p->long_y = y;
-    });
     const int64_t room = (int64_t)points_limit - scan->nb;
     int64_t xs = 0, ys = 0, taken = -1; /* -1: up to the end of the file */
     for (int k = 0; k < nparts && taken < 0; k++) {
@@ -243,15 +394,18 @@ enum read_end fast_read(int fd, off_t size, int16_t chunks, POINTS *rows, SCAN *
 
     /* the values, each into its place */
     double *const xv = rows->x + scan->nb, *const yv = rows->y + scan->nb;
-    on_threads(nparts, [&](int k) {
+    on_threads(threads, nparts, [&](int t, int k) {
         PART *p = &parts[k];
         if (p->x0 >= n && p->y0 >= n)
             return;
         int64_t xi = p->x0, yi = p->y0;
+        populate(xv + xi, std::min<int64_t>(p->xs, n - xi));
+        populate(yv + yi, std::min<int64_t>(p->ys, n - yi));
         bool y = p->y;
-        walk(fd, p->from, p->to, &y, bufs[k], &p->err,
-             [&, p](const char *text, size_t len, bool is_y, off_t end) {
-                 const double v = decimal_prefix(std::string_view(text, len));
+        walk(fd, p->from, p->to, &y, bufs[t], &p->err,
+             [&, p](const char *text, size_t len, bool is_y, off_t end, bool read, double v) {
+                 if (!read)
+                     v = decimal_prefix(std::string_view(text, len));
                  if (!is_y) {
                      if (xi >= n)
                          return false;

@@ -182,11 +182,12 @@ void fileR_drop(void);
 enum read_end plain_read(int fd, POINTS *rows, SCAN *scan);
 
 /* FASTREAD: the same reading on several threads, for large files: the
- * bytes from scan->end to size (the file's) in parts parts, 1 to
- * FAST_PARTS; fast_parts tells how many are worth their threads */
+ * bytes from scan->end to size (the file's) on threads threads, 1 to
+ * FAST_PARTS, that share its parts; fast_parts tells how many threads are
+ * worth starting */
 #define FAST_PARTS 16
 int16_t fast_parts(off_t bytes);
-enum read_end fast_read(int fd, off_t size, int16_t parts, POINTS *rows, SCAN *scan);
+enum read_end fast_read(int fd, off_t size, int16_t threads, POINTS *rows, SCAN *scan);
 
 /* DESEN: main loop, paper switching, axis dialog */
 void desen(int16_t _nrg);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,43 @@ std::string hostile(std::mt19937 &rng, size_t size)
     return s;
 }
 
+// Numbers of every form and length up to the 24 bytes a token may hold,
+// the forms read on the short path and the ones just past its edges (20
+// digits, 1e23, a four-digit exponent, a sign or point alone, a number
+// ended by a letter), each ended by any separator or white space, over
+// several times the reader's buffer so that tokens straddle its refills.
+std::string numbers(std::mt19937 &rng, size_t size)
+{
+    static const char *const forms[] = {"%.8e", "%.17g", "%.3f", "%g", "%.0f", "%+.8E"};
+    static const char *const texts[] = {"12345678901234567890",
+                                        "1e23",
+                                        "1e-23",
+                                        "1e0005",
+                                        "1e+",
+                                        "-",
+                                        "+.5",
+                                        "1.5x",
+                                        "12345678.12345678",
+                                        "5.",
+                                        "0.000e99",
+                                        "-0",
+                                        "99999999999999999999e-5"};
+    static const char *const ends[] = {",", " ", "\r\n", "\r", "\n", ",\t", "\r\n\n", "  "};
+    std::string s;
+    char text[64];
+    while (s.size() < size) {
+        if (rng() % 4 == 0) {
+            s += texts[rng() % std::size(texts)];
+        } else {
+            const double v = std::ldexp((double)(rng() >> 11), (int)(rng() % 140) - 110);
+            snprintf(text, sizeof text, forms[rng() % std::size(forms)], rng() % 2 ? v : -v);
+            s += text;
+        }
+        s += ends[rng() % std::size(ends)];
+    }
+    return s;
+}
+
 std::string canonical(int n, const char *line_end)
 {
     std::string s;
@@ -163,9 +201,18 @@ std::vector<std::pair<std::string, std::string>> files()
                    }()});
     all.push_back({"a 25-byte token late", canonical(300, "\r\n") + d24 + ",1\r\n"});
     all.push_back({"an unfinished last line", canonical(300, "\r\n") + "5,6"});
+    for (const std::string &last : {d23, d24, d24 + "7"}) {
+        const std::string bytes = std::to_string(last.size()) + " bytes";
+        all.push_back({"an x value of " + bytes + " unended", canonical(300, "\r\n") + last});
+        all.push_back({"a y value of " + bytes + " unended", canonical(300, "\r\n") + "1," + last});
+        all.push_back({"white space and " + bytes + " unended",
+                       canonical(300, "\r\n") + "\n\t\n" + std::string(30, '\n') + last});
+    }
     all.push_back({"empty lines by the thousand",
                    canonical(10, "\r\n") + std::string(3000, '\n') + canonical(10, "\r\n")});
     std::mt19937 rng(20261224);
+    for (int k = 0; k < 3; k++)
+        all.push_back({"numbers of every form " + std::to_string(k), numbers(rng, 400000)});
     for (int k = 0; k < 40; k++)
         all.push_back({"hostile " + std::to_string(k), hostile(rng, 200 + rng() % 4000)});
     return all;
