@@ -162,7 +162,7 @@ void TForm::KeepFrameOnScreen(bool Always)
     QMargins Extents; // none written: no frame
     if (Sides && Sides->format == 32 && xcb_get_property_value_length(Sides) == 16) {
         const auto *Side = static_cast<const uint32_t *>(xcb_get_property_value(Sides));
-        Extents = QMargins(Side[0], Side[2], Side[1], Side[3]); // left, right, top, bottom
+        Extents = QMargins(Side[0], Side[2], Side[1], Side[3]); // written left, right, top, bottom
     }
     if (Place && (Always || Extents != FrameExtents)) {
         FrameExtents = Extents;
