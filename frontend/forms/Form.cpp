@@ -12,7 +12,32 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
+
+static xcb_connection_t *XConnection()
+{
+    const auto *X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return X11 ? X11->connection() : nullptr;
+}
+
+// where a window manager on X writes the frame it put around a window
+static xcb_atom_t FrameExtentsAtom()
+{
+    static xcb_atom_t Atom = XCB_ATOM_NONE;
+    xcb_connection_t *Connection = XConnection();
+    if (Atom == XCB_ATOM_NONE && Connection) {
+        static const char Name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t *Reply = xcb_intern_atom_reply(
+            Connection, xcb_intern_atom(Connection, 0, sizeof Name - 1, Name), nullptr);
+        if (Reply)
+            Atom = Reply->atom;
+        std::free(Reply);
+    }
+    return Atom;
+}
 
 TForm::TForm(QWidget *Owner) : QWidget(Owner, Qt::Window)
 {
@@ -85,7 +110,12 @@ void TForm::Activate()
 // moves just as far as it must.
 void TForm::KeepOnScreen()
 {
-    const QRect Frame = frameGeometry();
+    KeepOnScreen(frameGeometry(), geometry());
+}
+
+// Frame: the whole window, frame and all; Client: its client area.
+void TForm::KeepOnScreen(const QRect &Frame, const QRect &Client)
+{
     const QScreen *Screen = QGuiApplication::screenAt(Frame.center());
     if (!Screen)
         Screen = screen();
@@ -94,7 +124,58 @@ void TForm::KeepOnScreen()
         std::max(std::min(Frame.left(), Room.right() + 1 - Frame.width()), Room.left());
     const int Top = std::max(std::min(Frame.top(), Room.bottom() + 1 - Frame.height()), Room.top());
     if (Left != Frame.left() || Top != Frame.top())
-        move(Left, Top); // the frame's place
+        setGeometry(Client.translated(Left - Frame.left(), Top - Frame.top()));
+}
+
+// Qt reads the frame's extents at a configure of the window and keeps them
+// until the next one; a window manager that writes them after the last one
+// (openbox when busy) leaves Qt with no frame for good. So on X the frame is
+// also taken from the server itself: once the manager has mapped the window,
+// and whenever it writes other extents.
+bool TForm::nativeEvent(const QByteArray &EventType, void *Message, qintptr *Result)
+{
+    if (EventType == "xcb_generic_event_t" && !Maximized) {
+        const auto *Event = static_cast<const xcb_generic_event_t *>(Message);
+        const auto *Notify = reinterpret_cast<const xcb_property_notify_event_t *>(Event);
+        if ((Event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+            KeepFrameOnScreen(true);
+        else if ((Event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                 Notify->atom == FrameExtentsAtom() && windowHandle()->isExposed())
+            KeepFrameOnScreen(false);
+    }
+    return QWidget::nativeEvent(EventType, Message, Result);
+}
+
+// Where the X server has the window and the frame its manager says it has
+// put around it; Always, or only when the frame differs from the last one.
+void TForm::KeepFrameOnScreen(bool Always)
+{
+    xcb_connection_t *Connection = XConnection();
+    const xcb_window_t Window = winId();
+    const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(Connection)).data->root;
+    xcb_get_property_reply_t *Sides = xcb_get_property_reply(
+        Connection,
+        xcb_get_property(Connection, 0, Window, FrameExtentsAtom(), XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    xcb_translate_coordinates_reply_t *Place = xcb_translate_coordinates_reply(
+        Connection, xcb_translate_coordinates(Connection, Window, Root, 0, 0), nullptr);
+    QMargins Extents; // none written: no frame
+    if (Sides && Sides->format == 32 && xcb_get_property_value_length(Sides) == 16) {
+        const auto *Side = static_cast<const uint32_t *>(xcb_get_property_value(Sides));
+        Extents = QMargins(Side[0], Side[2], Side[1], Side[3]); // written left, right, top, bottom
+    }
+    if (Place && (Always || Extents != FrameExtents)) {
+        FrameExtents = Extents;
+        // the server counts in the display's pixels
+        const qreal Ratio = devicePixelRatioF();
+        const QRect Client(QPoint(qRound(Place->dst_x / Ratio), qRound(Place->dst_y / Ratio)),
+                           size());
+        const QMargins Sized(qRound(Extents.left() / Ratio), qRound(Extents.top() / Ratio),
+                             qRound(Extents.right() / Ratio), qRound(Extents.bottom() / Ratio));
+        KeepOnScreen(Client.marginsAdded(Sized), Client);
+    }
+    std::free(Place);
+    std::free(Sides);
 }
 
 void TForm::WMGetMinMaxInfo(TMinMaxInfo &) {}

@@ -5,6 +5,7 @@
 
 #include "Controls.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
@@ -46,13 +47,18 @@ class TForm : public QWidget
     void showEvent(QShowEvent *Event) override;
     void moveEvent(QMoveEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    bool nativeEvent(const QByteArray &EventType, void *Message, qintptr *Result) override;
     void closeEvent(QCloseEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
 
   private:
     void ApplySizeLimits();
     void KeepOnScreen();
+    void KeepOnScreen(const QRect &Frame, const QRect &Client);
+    void KeepFrameOnScreen(bool Always);
     bool Maximized = false;
+    // the frame's extents the window manager last gave, on X
+    QMargins FrameExtents;
     // the window a stay-on-top form was shown over, which keeps the keyboard
     QPointer<QWidget> Owner;
 };

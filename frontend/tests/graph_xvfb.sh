@@ -148,17 +148,29 @@ expect_above "$VIEWER" "$MAIN" viewer "main window"
 expect_focus "$MAIN" "the main window after the viewer came"
 
 STEP="the viewer at its place where it fits, else wholly on the screen"
-sleep 0.3
-eval "$(xwininfo -id "$VIEWER" | awk '/Absolute upper-left X/ { print "FX=" $NF }
-    /Absolute upper-left Y/ { print "FY=" $NF } /Width:/ { print "FW=" $NF }
-    /Height:/ { print "FH=" $NF }')"
-# with the frame a window manager puts around it: left, right, top, bottom
-set -- $(xprop -id "$VIEWER" _NET_FRAME_EXTENTS | tr -dc '0-9 ') 0 0 0 0
-FX=$((FX - $1)) FY=$((FY - $3)) FW=$((FW + $1 + $2)) FH=$((FH + $3 + $4))
+MANAGER=$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep 'window id' || true)
+# The viewer's frame in FX, FY, FW, FH: the window with the frame a window
+# manager puts around it (its extents: left, right, top, bottom); false
+# while a manager has not yet written them.
+viewer_frame() {
+    eval "$(xwininfo -id "$VIEWER" | awk '/Absolute upper-left X/ { print "FX=" $NF }
+        /Absolute upper-left Y/ { print "FY=" $NF } /Width:/ { print "FW=" $NF }
+        /Height:/ { print "FH=" $NF }')"
+    extents=$(xprop -id "$VIEWER" _NET_FRAME_EXTENTS)
+    set -- $(echo "$extents" | tr -dc '0-9 ') 0 0 0 0
+    FX=$((FX - $1)) FY=$((FY - $3)) FW=$((FW + $1 + $2)) FH=$((FH + $3 + $4))
+    [ -z "$MANAGER" ] || [ -z "${extents##*=*}" ]
+}
+# Waits up to 10 s for the frame to be made and to lie wholly on the screen.
+n=0
+until viewer_frame && [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le "$W" ] &&
+    [ $((FY + FH)) -le "$H" ]; do
+    n=$((n + 1))
+    [ $n -le 100 ] || fail "viewer's frame at $FX,$FY, ${FW}x$FH, not wholly on the ${W}x$H screen"
+    sleep 0.1
+done
 echo "viewer's frame at $FX,$FY, ${FW}x$FH"
-[ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le "$W" ] && [ $((FY + FH)) -le "$H" ] ||
-    fail "viewer's frame at $FX,$FY, ${FW}x$FH, not wholly on the ${W}x$H screen"
-if [ "$W" -ge 1000 ] && [ -z "$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep 'window id')" ]; then
+if [ "$W" -ge 1000 ] && [ -z "$MANAGER" ]; then
     [ "$FX,$FY" = "569,502" ] || fail "viewer at $FX,$FY, not at its place 569,502"
 fi
 
