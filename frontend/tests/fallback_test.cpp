@@ -2,37 +2,13 @@
 // inotify_add_watch wrapped, so that a test can refuse them as the user's
 // limits (or a folder's permissions) do. The files are then looked at once
 // a second, and the plot and the viewer still follow them.
+#include "inotify_refusal.h"
 #include "support.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
-
-namespace
-{
-int InitFails, AddFails; // the errno each call fails with, 0 while it works
-} // namespace
-
-extern "C" int __real_inotify_init1(int Flags);
-extern "C" int __real_inotify_add_watch(int Handle, const char *Path, uint32_t Mask);
-
-extern "C" int __wrap_inotify_init1(int Flags)
-{
-    if (InitFails == 0)
-        return __real_inotify_init1(Flags);
-    errno = InitFails;
-    return -1;
-}
-
-extern "C" int __wrap_inotify_add_watch(int Handle, const char *Path, uint32_t Mask)
-{
-    if (AddFails == 0)
-        return __real_inotify_add_watch(Handle, Path, Mask);
-    errno = AddFails;
-    return -1;
-}
 
 namespace
 {
@@ -59,12 +35,11 @@ class FallbackTest : public GraphTest, public testing::WithParamInterface<TFallb
     void SetUp() override
     {
         GraphTest::SetUp();
-        InitFails = GetParam().InitFails;
-        AddFails = GetParam().AddFails;
+        refuse_inotify(GetParam().InitFails, GetParam().AddFails);
     }
     void TearDown() override
     {
-        InitFails = AddFails = 0;
+        refuse_inotify(0, 0);
         GraphTest::TearDown();
     }
 };

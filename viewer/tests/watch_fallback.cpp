@@ -2,36 +2,13 @@
 // wrapped, so that a test can refuse them as the user's limits (or a
 // folder's permissions) do. The files are then looked at once a second, and
 // every change is still read; the fallback is said once.
+#include "inotify_refusal.h"
 #include "watch_fixture.h"
 
 #include <sys/inotify.h>
 
 #include <cerrno>
 #include <cstdint>
-
-namespace
-{
-int init_fails, add_fails; // the errno each call fails with, 0 while it works
-} // namespace
-
-extern "C" int __real_inotify_init1(int flags);
-extern "C" int __real_inotify_add_watch(int fd, const char *path, uint32_t mask);
-
-extern "C" int __wrap_inotify_init1(int flags)
-{
-    if (init_fails == 0)
-        return __real_inotify_init1(flags);
-    errno = init_fails;
-    return -1;
-}
-
-extern "C" int __wrap_inotify_add_watch(int fd, const char *path, uint32_t mask)
-{
-    if (add_fails == 0)
-        return __real_inotify_add_watch(fd, path, mask);
-    errno = add_fails;
-    return -1;
-}
 
 namespace
 {
@@ -63,7 +40,7 @@ class Fallback : public WatchTest, public testing::WithParamInterface<FallbackCa
   protected:
     void TearDown() override
     {
-        init_fails = add_fails = 0;
+        refuse_inotify(0, 0);
         WatchTest::TearDown();
     }
 };
@@ -73,8 +50,7 @@ class Fallback : public WatchTest, public testing::WithParamInterface<FallbackCa
 TEST_P(Fallback, EveryChangeIsStillRead)
 {
     const FallbackCase &c = GetParam();
-    init_fails = c.init_fails;
-    add_fails = c.add_fails;
+    refuse_inotify(c.init_fails, c.add_fails);
     testing::internal::CaptureStderr();
     watch("d.dat");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
