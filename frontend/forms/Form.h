@@ -45,6 +45,7 @@ class TForm : public QWidget
     void resizeEvent(QResizeEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
     void moveEvent(QMoveEvent *Event) override;
+    bool event(QEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
@@ -53,6 +54,9 @@ class TForm : public QWidget
     void ApplySizeLimits();
     void KeepOnScreen();
     bool Maximized = false;
+    bool MaximizedAgain = false;
     // the window a stay-on-top form was shown over, which keeps the keyboard
     QPointer<QWidget> Owner;
+    // Activate was called: the keyboard stays until the form loses it
+    bool ActivationAsked = false;
 };
