@@ -62,6 +62,13 @@ void TForm::Show()
         // Shown while another window has the keyboard, it leaves it there.
         QWidget *Active = ActiveWindow();
         setAttribute(Qt::WA_ShowWithoutActivating, Active && Active != this);
+        if (!Placed) {
+            // its place is on the monitor of the window it opens over
+            Placed = true;
+            const QScreen *On =
+                Active && Active != this ? Active->screen() : QGuiApplication::primaryScreen();
+            move(pos() + On->geometry().topLeft());
+        }
         if (Active && Active != this && (windowFlags() & Qt::WindowStaysOnTopHint)) {
             Owner = Active;
             // Wayland has no stay-on-top layer for ordinary windows: every

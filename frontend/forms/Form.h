@@ -55,6 +55,7 @@ class TForm : public QWidget
     void KeepOnScreen();
     bool Maximized = false;
     bool MaximizedAgain = false;
+    bool Placed = false;
     // the window a stay-on-top form was shown over, which keeps the keyboard
     QPointer<QWidget> Owner;
     // Activate was called: the keyboard stays until the form loses it

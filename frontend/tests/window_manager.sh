@@ -78,6 +78,11 @@ if [ $program = sway ] || [ $program = weston ]; then
             "$runtime/xwayland" 2> /dev/null; }; do
         n=$((n + 1))
         if [ $n -gt 150 ] || ! kill -0 $manager 2> /dev/null; then
+            # (sway's XWayland tries the first 33 display numbers only)
+            if grep -q 'No display available' "$home/wm.log"; then
+                echo "no free X display number for XWayland: skipped"
+                exit 77
+            fi
             echo "window_manager.sh: $program did not start" >&2
             cat "$home/wm.log" >&2
             exit 1
