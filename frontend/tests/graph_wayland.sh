@@ -199,7 +199,11 @@ EOF
 [ $COMPOSITOR != sway ] || [ "$FLOAT" = 1 ] || fail "the viewer is tiled, not floating"
 expect_above input.dat Velmora
 expect_focus Velmora input.dat
-echo "with the viewer shown, the keyboard is with: $focused"
+if [ "$(windows | head -n 1 | cut -d'|' -f3)" = - ]; then
+    echo "with the viewer shown, the compositor tells not where the keyboard is"
+else
+    echo "with the viewer shown, the keyboard is with: $focused"
+fi
 press alt+s test -f ruvo-done.txt
 
 STEP="a dialog above the viewer, the curve on the screen"
