@@ -8,6 +8,10 @@
 # - Alt+E ends the program with status 0.
 # Usage: two_monitors.sh GRAPH WM_PROBE WORK_FOLDER
 set -eu
+if ! command -v xrandr > /dev/null; then
+    echo "xrandr is not installed: skipped"
+    exit 77
+fi
 GRAPH=$1
 PROBE=$2
 WORK=$3
