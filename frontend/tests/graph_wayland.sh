@@ -9,7 +9,7 @@
 # - the main window comes (over the whole output where the compositor
 #   does not tile), and a box takes the keys and gives them back;
 # - the viewer comes above the main window (floating where the compositor
-#   tiles), and the keys act on the main window at once, whichever of the
+#   tiles, the main window keeping its place), and the keys act on the main window at once, whichever of the
 #   two the compositor gave the keyboard;
 # - a dialog opens above the viewer, and the curve it loads is drawn on
 #   the screen (checked on native Wayland where the main window covers the
@@ -197,6 +197,9 @@ IFS='|' read -r _ FLOAT _ VX VY VW VH << EOF
 $line
 EOF
 [ $COMPOSITOR != sway ] || [ "$FLOAT" = 1 ] || fail "the viewer is tiled, not floating"
+line=$(windows | grep -m 1 '^Velmora|')
+[ "${line#*|*|*|}" = "$MX|$MY|$MW|$MH" ] ||
+    fail "the main window at ${line#*|*|*|} beside the viewer, at $MX|$MY|$MW|$MH before"
 expect_above input.dat Velmora
 expect_focus Velmora input.dat
 if [ "$(windows | head -n 1 | cut -d'|' -f3)" = - ]; then
