@@ -155,10 +155,6 @@ bool TForm::eventFilter(QObject *Watched, QEvent *Event)
     return QWidget::eventFilter(Watched, Event);
 }
 
-// A window manager may give the keyboard to a form kept above its window,
-// when it appears or when a dialog above it closes: unless the program asked
-// for it, the form hands it back at once (where the window manager lets it;
-// the key passing below covers the others).
 bool TForm::event(QEvent *Event)
 {
     // Some window managers drop the maximized state that a window names
@@ -169,6 +165,10 @@ bool TForm::event(QEvent *Event)
         MaximizedAgain = true;
         QMetaObject::invokeMethod(this, &QWidget::showMaximized, Qt::QueuedConnection);
     }
+    // A window manager may give the keyboard to a form kept above its
+    // window, as it appears or as a dialog above it closes: unless the
+    // program asked for it, the form hands it back at once (where the window
+    // manager lets it; the key passing below covers the others).
     if (Event->type() == QEvent::WindowActivate && !ActivationAsked && Owner &&
         Owner->isVisible() && Owner->isEnabled() && !QApplication::activeModalWidget())
         Owner->activateWindow();

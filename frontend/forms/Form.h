@@ -27,9 +27,10 @@ class TForm : public QWidget
     QString Caption() const;
     void SetBorderlessMaximized();
     void SetStayOnTop();
-    // A form that is not maximized is shown wholly on the screen, moved in
-    // from its place as far as it must, and leaves the keyboard with the
-    // window of the program that has it.
+    // A maximized form opens on the primary monitor. A form that is not is
+    // placed on the monitor of the window it opens over, shown wholly on the
+    // screen, moved in from its place as far as it must, and leaves the
+    // keyboard with the window of the program that has it.
     void Show();
     // Raises the form without giving it the keyboard; Activate gives it.
     void BringToFront();

@@ -62,6 +62,26 @@ TEST_F(GraphTest, StartsBorderlessOverTheAvailableScreenWithLabelsEmpty)
     EXPECT_FALSE(Form1->Memo1->isEnabled());
 }
 
+// A window manager that drops the maximized state named before the map is
+// asked once more; a second drop is left to it.
+TEST_F(GraphTest, AMaximizedStateDroppedIsAskedOnceMore)
+{
+    Form1->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    const struct {
+        const char *When;
+        bool MaximizedAfter;
+    } Cases[] = {{"dropped the first time", true}, {"dropped again", false}};
+    for (const auto &Case : Cases) {
+        Form1->windowHandle()->setWindowStates(Qt::WindowNoState); // as the window manager
+        // the queued request, when there is one, has been handled after this
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bool(Form1->windowState() & Qt::WindowMaximized), Case.MaximizedAfter)
+            << Case.When << ": the main window's state is " << int(Form1->windowState());
+    }
+}
+
 TEST_F(GraphTest, ButtonsHaveCaptionsAcceleratorsHintsAndNoTabStop)
 {
     const struct {
