@@ -35,7 +35,9 @@ if [ -n "${GRAPH_DISPLAY:-}" ]; then
 else
     set -- env -u DISPLAY QT_QPA_PLATFORM=wayland
 fi
-HOME="$WORK" XDG_RUNTIME_DIR="$WORK/runtime" "$@" "$GRAPH" > graph.log 2>&1 &
+# (a leak in a library that is unloaded before the end is told by its caller)
+HOME="$WORK" XDG_RUNTIME_DIR="$WORK/runtime" LSAN_OPTIONS="${LSAN_OPTIONS:-}:fast_unwind_on_malloc=0" \
+    "$@" "$GRAPH" > graph.log 2>&1 &
 PID=$!
 STEP=start
 trap 'status=$?; kill $PID 2>/dev/null || true
