@@ -99,9 +99,12 @@ void TForm::Show()
             // Wayland has no stay-on-top layer for ordinary windows: every
             // compositor keeps a transient child above its parent, and a
             // tiling one lets it float (an X window there only if it is a
-            // dialog).
+            // dialog). An X window manager is left an ordinary window: a
+            // dialog is one openbox frames later, after it has been placed.
             if (!isVisible()) {
-                setWindowFlag(Qt::Dialog);
+                if (QGuiApplication::platformName() == QLatin1String("wayland") ||
+                    qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+                    setWindowFlag(Qt::Dialog);
                 create();
                 windowHandle()->setTransientParent(Active->windowHandle());
             }

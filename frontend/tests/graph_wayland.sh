@@ -30,8 +30,10 @@ printf '0,0\r\n10,1\r\n20,0\r\n30,1\r\n40,0\r\n' > curve.dat
 cp "$STUB" Ruvo.exe
 mkdir -m 700 runtime
 
+# on XWayland as in a Wayland session whose Qt goes by X: the compositor's
+# WAYLAND_DISPLAY kept, xcb asked for
 if [ -n "${GRAPH_DISPLAY:-}" ]; then
-    set -- env -u WAYLAND_DISPLAY DISPLAY="$GRAPH_DISPLAY" QT_QPA_PLATFORM=xcb
+    set -- env DISPLAY="$GRAPH_DISPLAY" QT_QPA_PLATFORM=xcb
 else
     set -- env -u DISPLAY QT_QPA_PLATFORM=wayland
 fi
