@@ -124,6 +124,7 @@ struct TPiece {
     TColumn<double> X, Y;
     const char *Failure = nullptr;
     bool Ended = false;
+    int64_t LineEnd = -1; // just past its last line read, or its Ctrl-Z; -1: none
 };
 } // namespace
 
@@ -209,6 +210,7 @@ static void ReadPiece(int Fd, TPiece &Piece, int Index, const std::atomic<int> &
                     return;
                 Length = 0;
                 Comma = -1;
+                Piece.LineEnd = Offset + K + 1;
                 if (Piece.End >= 0 && Offset + K + 1 >= Piece.End)
                     return; // the next line is the next piece's
                 break;
@@ -216,6 +218,7 @@ static void ReadPiece(int Fd, TPiece &Piece, int Index, const std::atomic<int> &
                 break;
             case bkEnd: // Ctrl-Z ends the data; the line it cuts is dropped
                 Piece.Ended = true;
+                Piece.LineEnd = Offset + K + 1;
                 return;
             case bkRefused:
                 Piece.Failure = TextContentError;
@@ -267,40 +270,61 @@ static void ReadPieces(int Fd, std::vector<TPiece> &Pieces)
     });
 }
 
-const char *TCurveData::LoadPoints(const char *Name, int Pieces)
+const char *TCurveData::LoadPoints(const char *Name, int Pieces, const TCurveData *Before)
 {
     int Error;
     int Fd = FileOpenRead(Name, NoSizeLimit, Error);
     if (Fd < 0)
         return TextCannotOpen;
     const int64_t Size = std::max<int64_t>(FileSize(Fd), 0);
+    // Grown by appending: the lines up to where Before's read stopped read
+    // as they did then, and the reading goes on from there, or nothing
+    // counts when a Ctrl-Z ended the data.
+    const bool Grown = Before && FileOnlyGrew(Fd, Before->Ends);
+    const int64_t Start = Grown ? Before->Ends.End : 0;
+    if (Grown && Before->DataEnded) {
+        FileClose(Fd);
+        TCurveData Read;
+        Read.Ends = Before->Ends;
+        Read.DataEnded = Read.Appended = true;
+        SwapPoints(Read);
+        return nullptr;
+    }
     if (Pieces <= 0) {
-        const int64_t Worth = Size / PieceBytes;
+        const int64_t Worth = (Size - Start) / PieceBytes;
         Pieces = static_cast<int>(std::clamp<int64_t>(
             Worth, 1, std::min<int64_t>(MaxPieces, std::thread::hardware_concurrency())));
     }
     // Equal parts of the size; the last reads on to wherever the file ends.
     std::vector<TPiece> Parts(Pieces);
     for (int I = 0; I < Pieces; ++I) {
-        Parts[I].Begin = Size * I / Pieces;
-        Parts[I].End = I + 1 < Pieces ? Size * (I + 1) / Pieces : -1;
+        Parts[I].Begin = Start + (Size - Start) * I / Pieces;
+        Parts[I].End = I + 1 < Pieces ? Start + (Size - Start) * (I + 1) / Pieces : -1;
     }
     ReadPieces(Fd, Parts);
-    FileClose(Fd);
     // The pieces in file order, up to the first that failed or ended the data.
     int Used = 0;
     size_t N = 0;
+    int64_t End = Start;
     std::vector<size_t> Starts;
     while (Used < Pieces) {
         const TPiece &Piece = Parts[Used++];
-        if (Piece.Failure)
+        if (Piece.Failure) {
+            FileClose(Fd);
             return Piece.Failure;
+        }
         Starts.push_back(N);
         N += Piece.X.Count();
+        End = std::max(End, Piece.LineEnd);
         if (Piece.Ended)
             break;
     }
-    if (N > size_t(INT32_MAX))
+    TCurveData Read;
+    FileKeepEnds(Fd, End, Read.Ends);
+    FileClose(Fd);
+    Read.DataEnded = Parts[Used - 1].Ended;
+    Read.Appended = Grown;
+    if (N + (Grown ? size_t(Before->Count) : 0) > size_t(INT32_MAX))
         return TextOutOfMemory;
     TPiece &All = Parts[0];
     if (!All.X.Reserve(N) || !All.Y.Reserve(N))
@@ -315,7 +339,6 @@ const char *TCurveData::LoadPoints(const char *Name, int Pieces)
     TColumn<int32_t> NewPixelX, NewPixelY;
     if (!NewPixelX.Reserve(N) || !NewPixelY.Reserve(N))
         return TextOutOfMemory;
-    TCurveData Read;
     Read.X = All.X.MoveTo(Read.XMemory);
     Read.Y = All.Y.MoveTo(Read.YMemory);
     Read.PixelX = NewPixelX.MoveTo(Read.PixelXMemory);
@@ -332,6 +355,9 @@ void TCurveData::SwapPoints(TCurveData &Other)
     std::swap(PixelX, Other.PixelX);
     std::swap(PixelY, Other.PixelY);
     std::swap(Count, Other.Count);
+    std::swap(Ends, Other.Ends);
+    std::swap(DataEnded, Other.DataEnded);
+    std::swap(Appended, Other.Appended);
     XMemory.Swap(Other.XMemory);
     YMemory.Swap(Other.YMemory);
     PixelXMemory.Swap(Other.PixelXMemory);
@@ -339,6 +365,29 @@ void TCurveData::SwapPoints(TCurveData &Other)
     // the pixels they traced go with the points, to be scaled anew
     Lines.SetPoints(nullptr, nullptr, 0);
     Other.Lines.SetPoints(nullptr, nullptr, 0);
+}
+
+bool TCurveData::AppendPoints(const TCurveData &Other)
+{
+    const size_t Total = size_t(Count) + size_t(Other.Count);
+    // A column grown in place keeps its values; one that found no room
+    // stays as it was, so the points stand as before whatever failed.
+    const bool Room = XMemory.Resize(Total * sizeof *X) && YMemory.Resize(Total * sizeof *Y) &&
+                      PixelXMemory.Resize(Total * sizeof *PixelX) &&
+                      PixelYMemory.Resize(Total * sizeof *PixelY);
+    X = static_cast<double *>(XMemory.Data());
+    Y = static_cast<double *>(YMemory.Data());
+    PixelX = static_cast<int32_t *>(PixelXMemory.Data());
+    PixelY = static_cast<int32_t *>(PixelYMemory.Data());
+    if (Room) {
+        std::copy(Other.X, Other.X + Other.Count, X + Count);
+        std::copy(Other.Y, Other.Y + Other.Count, Y + Count);
+        Count = int32_t(Total);
+        Ends = Other.Ends;
+        DataEnded = Other.DataEnded;
+    }
+    Lines.SetPoints(PixelX, PixelY, Count); // the columns may have moved
+    return Room;
 }
 
 int TCurveData::ReadPoints(const char *Name)
@@ -350,18 +399,18 @@ int TCurveData::ReadPoints(const char *Name)
     return 0;
 }
 
-double TCurveData::MaxOf(int Count, const double *Values)
+double TCurveData::MaxOf(int Count, const double *Values, double Start)
 {
-    double Result = -1e31;
+    double Result = Start;
     for (int I = 0; I < Count; ++I)
         if (Values[I] >= Result)
             Result = Values[I];
     return Result;
 }
 
-double TCurveData::MinOf(int Count, const double *Values)
+double TCurveData::MinOf(int Count, const double *Values, double Start)
 {
-    double Result = 1e31;
+    double Result = Start;
     for (int I = 0; I < Count; ++I)
         if (Values[I] <= Result)
             Result = Values[I];
@@ -623,13 +672,16 @@ static void ShowReadout(TForm1 *Form)
 
 // Scales the points just read and draws them. The cursor stays on its point
 // where the points still have one; otherwise, as after a load, there is none.
-static void ShowCurve(TForm1 *Form, bool KeepCursor)
+// Points before Kept were scanned for the extremes before: the scan goes on
+// from what it found.
+static void ShowCurve(TForm1 *Form, bool KeepCursor, int Kept = 0)
 {
     TPaintBox *PaintBox1 = Form->PaintBox1;
-    XMin = TCurveData::MinOf(Curve.Count, Curve.X);
-    XMax = TCurveData::MaxOf(Curve.Count, Curve.X);
-    YMin = TCurveData::MinOf(Curve.Count, Curve.Y);
-    YMax = TCurveData::MaxOf(Curve.Count, Curve.Y);
+    const int New = Curve.Count - Kept;
+    XMin = TCurveData::MinOf(New, Curve.X + Kept, Kept > 0 ? XMin : 1e31);
+    XMax = TCurveData::MaxOf(New, Curve.X + Kept, Kept > 0 ? XMax : -1e31);
+    YMin = TCurveData::MinOf(New, Curve.Y + Kept, Kept > 0 ? YMin : 1e31);
+    YMax = TCurveData::MaxOf(New, Curve.Y + Kept, Kept > 0 ? YMax : -1e31);
     const int L = PaintBox1->Left(), T = PaintBox1->Top();
     const int W = PaintBox1->Width(), H = PaintBox1->Height();
     const int Parts = Curve.Count >= ScaledOnOneThread ? MaxPieces : 1;
@@ -675,17 +727,24 @@ void TForm1::Button3Click(TObject *)
 static void FollowResult(TForm1 *Form, bool AfterRun)
 {
     TCurveData Read;
-    const char *Failure = Read.LoadPoints(Form->FileWatch2->FileName().c_str());
+    const char *Failure = Read.LoadPoints(Form->FileWatch2->FileName().c_str(), 0, &Curve);
     // a read caught while the file was written shows nothing; the file is read
     // again once quiet (after a run the simulator has put its results whole)
     if (!AfterRun && !Form->FileWatch2->Unchanged())
         return;
+    const int Kept = Curve.Count;
+    if (!Failure && Read.Appended && !Curve.AppendPoints(Read))
+        Failure = TextOutOfMemory;
     if (Failure) {
         if (AfterRun)
             ErrorBox(Failure);
         else
             std::fprintf(stderr, "Graph: %s: %s\n", escaped(Form->FileWatch2->FileName()).c_str(),
                          Failure);
+        return;
+    }
+    if (Read.Appended) {
+        ShowCurve(Form, true, Kept);
         return;
     }
     Curve.SwapPoints(Read);

@@ -4,6 +4,7 @@
 
 #include "forms/Bevel.h"
 #include "forms/Button.h"
+#include "forms/FileAccess.h"
 #include "forms/FileWatch.h"
 #include "forms/Form.h"
 #include "forms/GroupBox.h"
@@ -27,18 +28,29 @@ struct TCurveData {
     int32_t Count = 0;
     TPolyline Lines; // of PixelX and PixelY, for DrawCurve
     TMemoryBlock XMemory, YMemory, PixelXMemory, PixelYMemory; // hold the four
+    TFileEnds Ends;         // of the file read, up to the end of its last line read
+    bool DataEnded = false; // by a Ctrl-Z, at Ends.End: nothing after it counts
+    bool Appended = false;  // the points read are those after Before's
 
     // 0 on success; -1 after an error box, with the points unchanged.
     int ReadPoints(const char *Name);
     // As ReadPoints, but the text of the box is returned instead of shown;
     // null on success. A large file is read in as many pieces side by side
     // as pay; Pieces other than 0 sets their number (1: one pass from the
-    // start), the points read being the same.
-    const char *LoadPoints(const char *Name, int Pieces = 0);
+    // start), the points read being the same. Given Before, a file that only
+    // grew since Before was read from it, the bytes read then unchanged, is
+    // read from where that read stopped: the points are those that follow
+    // Before's (Appended), to be added to them by AppendPoints.
+    const char *LoadPoints(const char *Name, int Pieces = 0, const TCurveData *Before = nullptr);
     // Trades the points, their pixels and their count with Other's.
     void SwapPoints(TCurveData &Other);
-    static double MaxOf(int Count, const double *Values);
-    static double MinOf(int Count, const double *Values);
+    // Puts Other's points, read as those that follow, after these; false,
+    // these unchanged, when memory has no room for them.
+    bool AppendPoints(const TCurveData &Other);
+    // The extremes of the values, the scan going on from Start (the
+    // extremes of the values before).
+    static double MaxOf(int Count, const double *Values, double Start = -1e31);
+    static double MinOf(int Count, const double *Values, double Start = 1e31);
     static int32_t ValueToPixel(int32_t P, int32_t Q, double A, double B, double V);
     void DrawCurve(TPaintBox *PaintBox);
 };

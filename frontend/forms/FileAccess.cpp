@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -71,6 +72,44 @@ int64_t FileSize(int Handle)
 void FileClose(int Handle)
 {
     close(Handle);
+}
+
+// All Count bytes from Offset on, or false.
+static bool ReadWhole(int Handle, unsigned char *Buffer, int64_t Count, int64_t Offset)
+{
+    while (Count > 0) {
+        const int Got = FileReadAt(Handle, Buffer, int(Count), Offset);
+        if (Got <= 0)
+            return false;
+        Buffer += Got;
+        Offset += Got;
+        Count -= Got;
+    }
+    return true;
+}
+
+void FileKeepEnds(int Handle, int64_t End, TFileEnds &Ends)
+{
+    struct stat Info = {};
+    const int64_t Count = std::min<int64_t>(End, TFileEnds::Kept);
+    Ends.Valid = fstat(Handle, &Info) == 0 && ReadWhole(Handle, Ends.Head, Count, 0) &&
+                 ReadWhole(Handle, Ends.Tail, Count, End - Count);
+    Ends.Device = int64_t(Info.st_dev);
+    Ends.Inode = int64_t(Info.st_ino);
+    Ends.End = End;
+}
+
+bool FileOnlyGrew(int Handle, const TFileEnds &Ends)
+{
+    struct stat Info;
+    if (!Ends.Valid || fstat(Handle, &Info) != 0 || int64_t(Info.st_dev) != Ends.Device ||
+        int64_t(Info.st_ino) != Ends.Inode || Info.st_size < Ends.End)
+        return false;
+    const int64_t Count = std::min<int64_t>(Ends.End, TFileEnds::Kept);
+    unsigned char Head[TFileEnds::Kept], Tail[TFileEnds::Kept];
+    return ReadWhole(Handle, Head, Count, 0) && ReadWhole(Handle, Tail, Count, Ends.End - Count) &&
+           std::memcmp(Head, Ends.Head, size_t(Count)) == 0 &&
+           std::memcmp(Tail, Ends.Tail, size_t(Count)) == 0;
 }
 
 std::string ExtractFileName(const QString &FullName)

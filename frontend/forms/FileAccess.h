@@ -35,6 +35,22 @@ int FileReadAt(int Handle, void *Buffer, int Count, int64_t Offset);
 int64_t FileSize(int Handle);
 void FileClose(int Handle);
 
+// What a read leaves behind to tell later whether the file has only grown
+// since: which file it was, and its first and last bytes up to End, where
+// the read stopped.
+struct TFileEnds {
+    static constexpr int Kept = 4096; // bytes at each end
+    bool Valid = false;
+    int64_t Device = 0, Inode = 0, End = 0;
+    unsigned char Head[Kept], Tail[Kept];
+};
+// The ends of the open file up to End; not Valid when they cannot be read.
+void FileKeepEnds(int Handle, int64_t End, TFileEnds &Ends);
+// Whether the open file is the one Ends were kept of, at least End bytes
+// long, with both ends as they were: a writer that only appended. A rewrite
+// that keeps the size and both ends of what was read is not told apart.
+bool FileOnlyGrew(int Handle, const TFileEnds &Ends);
+
 // The part of FullName after its last '/', as the bytes the system knows the
 // file by; FileNameText turns such bytes back into text to show.
 std::string ExtractFileName(const QString &FullName);

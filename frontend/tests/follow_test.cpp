@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -106,6 +107,65 @@ TEST_F(FollowTest, ResultRewrittenElsewhereIsReadAgainWithTheCursorOnItsPoint)
         EXPECT_EQ(Image.pixel(Curve.PixelX[Start], Curve.PixelY[Start]), qRgb(255, 0, 0))
             << "the new curve is drawn";
     }
+}
+
+// A result that grows is read from where the last read stopped, and the
+// plot then shows what a fresh load of the whole file shows: the same
+// points, extremes and picture. The cursor stays on its point.
+TEST_F(FollowTest, ResultAppendedToShowsWhatALoadOfTheWholeFileShows)
+{
+    const struct {
+        const char *What;
+        QByteArray Start, Added;
+        int Count;
+    } Cases[] = {
+        {"within the extremes", Zigzag, "15,0.5\n", 6},
+        {"beyond the extremes", Zigzag, "50,-3\n60,9\n", 7},
+        {"a half-written line finished", "0,0\n10,1\n20,", "0\r\n30,4\r\n", 4},
+    };
+    for (const auto &Case : Cases) {
+        LoadCurve(Case.Start);
+        const int Before = Curve.Count;
+        QFile File(Folder + "/curve.dat");
+        ASSERT_TRUE(File.open(QIODevice::Append));
+        File.write(Case.Added);
+        File.close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Curve.Count == Case.Count; }, 5000))
+            << Case.What << ": still " << Curve.Count << " points";
+        const std::vector<double> X(Curve.X, Curve.X + Curve.Count),
+            Y(Curve.Y, Curve.Y + Curve.Count);
+        const double Extremes[] = {XMin, XMax, YMin, YMax};
+        const QImage Followed = PaintBoxImage();
+        EXPECT_GT(Curve.Count, Before) << Case.What;
+
+        AnswerOpenDialog(Folder + "/curve.dat");
+        Form1->Button3->click();
+        ASSERT_EQ(Curve.Count, Case.Count) << Case.What;
+        EXPECT_EQ(X, std::vector<double>(Curve.X, Curve.X + Curve.Count)) << Case.What;
+        EXPECT_EQ(Y, std::vector<double>(Curve.Y, Curve.Y + Curve.Count)) << Case.What;
+        const double Loaded[] = {XMin, XMax, YMin, YMax};
+        for (int I = 0; I < 4; ++I)
+            EXPECT_EQ(Extremes[I], Loaded[I]) << Case.What << ": extreme " << I;
+        const QImage Image = PaintBoxImage();
+        int Differ = 0;
+        for (int Y = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X)
+                Differ += Image.pixel(X, Y) != Followed.pixel(X, Y);
+        EXPECT_EQ(Differ, 0) << Case.What << ": pixels unlike a load of the whole file";
+    }
+
+    Click(Curve.PixelX[2], Curve.PixelY[2]);
+    ASSERT_EQ(CursorIndex, 2);
+    const QString Readout = Form1->Label1->text() + Form1->Label2->text();
+    QFile File(Folder + "/curve.dat");
+    ASSERT_TRUE(File.open(QIODevice::Append));
+    File.write("90,90\n");
+    File.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Curve.Count == 5; }, 5000)) << Curve.Count;
+    EXPECT_EQ(CursorIndex, 2);
+    EXPECT_EQ(Form1->Label1->text() + Form1->Label2->text(), Readout);
+    EXPECT_EQ(CursorPixelX, Curve.PixelX[2]) << "the cross-hair on its point, scaled anew";
+    EXPECT_EQ(CursorPixelY, Curve.PixelY[2]);
 }
 
 TEST_F(FollowTest, ResultCutAndWrittenAMomentLaterIsNeverReadEmpty)

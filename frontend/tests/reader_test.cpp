@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -215,6 +216,137 @@ TEST_F(PiecesTest, ReadTheFuzzSeedsAsOnePass)
         QFile Seed(Seeds.filePath(Name));
         ASSERT_TRUE(Seed.open(QIODevice::ReadOnly)) << Name.toStdString();
         ExpectPiecesReadAsOnePass(Name.toStdString(), Seed.readAll());
+    }
+}
+
+// A file read, then grown by appending, and read again from where the first
+// read stopped gives what one read of the whole file gives: the same points
+// or the same box text, on every file of the table and of the fuzz seeds,
+// whether the first read ended on a line end, in a line, in a run of
+// carriage returns or at a Ctrl-Z.
+class AppendTest : public GraphTest
+{
+  protected:
+    void ExpectAppendedReadAsWhole(const std::string &What, const QByteArray &Bytes)
+    {
+        // every cut in a small file, a spread of them in a large one
+        const qsizetype Size = Bytes.size();
+        const qsizetype Cuts = std::min<qsizetype>(Size + 1, Size > 100000 ? 6 : 300);
+        for (qsizetype C = 0; C < Cuts; ++C)
+            for (int Pieces : {1, 3})
+                ExpectAppendedAt(What, Bytes, Cuts == Size + 1 ? C : Size * C / (Cuts - 1), Pieces);
+    }
+    void ExpectAppendedAt(const std::string &What, const QByteArray &Bytes, qsizetype Cut,
+                          int Pieces)
+    {
+        const std::string Where = What + " grown after byte " + std::to_string(Cut) + ", " +
+                                  std::to_string(Pieces) + " pieces";
+        QFile::remove(Folder + "/a.dat");
+        WriteFile(Folder, "a.dat", Bytes.left(Cut));
+        TCurveData Before;
+        if (Before.LoadPoints("a.dat") != nullptr)
+            return; // no curve to go on from
+        QFile File(Folder + "/a.dat");
+        ASSERT_TRUE(File.open(QIODevice::Append)) << Where;
+        File.write(Bytes.mid(Cut));
+        File.close();
+        TCurveData Whole, Grown;
+        const char *WholeFailure = Whole.LoadPoints("a.dat", 1);
+        const char *Failure = Grown.LoadPoints("a.dat", Pieces, &Before);
+        EXPECT_STREQ(Failure, WholeFailure) << Where;
+        if (Failure || WholeFailure)
+            return;
+        ASSERT_TRUE(Grown.Appended) << Where << ": read whole";
+        ASSERT_TRUE(Before.AppendPoints(Grown)) << Where;
+        ASSERT_EQ(Before.Count, Whole.Count) << Where;
+        for (int I = 0; I < Whole.Count; ++I)
+            if (Before.X[I] != Whole.X[I] || Before.Y[I] != Whole.Y[I]) {
+                ADD_FAILURE() << Where << ": point " << I << " is (" << Before.X[I] << ", "
+                              << Before.Y[I] << "), the whole file gives (" << Whole.X[I] << ", "
+                              << Whole.Y[I] << ")";
+                break;
+            }
+        // the next growth goes on from where a whole read would
+        EXPECT_EQ(Before.Ends.End, Whole.Ends.End) << Where;
+        EXPECT_EQ(Before.DataEnded, Whole.DataEnded) << Where;
+    }
+};
+
+TEST_F(AppendTest, GrownFilesOfTheTableReadAsWhole)
+{
+    for (const ReadCase &Case : ReadCases)
+        ExpectAppendedReadAsWhole(Case.Name, QByteArray::fromStdString(Case.Bytes));
+    ExpectAppendedReadAsWhole("CarriageReturnRun",
+                              "1,2\n" + QByteArray(300, '\r') + "\n3,4\n" + QByteArray(50, '\r'));
+}
+
+TEST_F(AppendTest, GrownFuzzSeedsReadAsWhole)
+{
+    const QDir Seeds(FUZZ_SEEDS);
+    const QStringList Names = Seeds.entryList(QDir::Files);
+    ASSERT_FALSE(Names.isEmpty()) << "no seeds in " << FUZZ_SEEDS;
+    for (const QString &Name : Names) {
+        QFile Seed(Seeds.filePath(Name));
+        ASSERT_TRUE(Seed.open(QIODevice::ReadOnly)) << Name.toStdString();
+        ExpectAppendedReadAsWhole(Name.toStdString(), Seed.readAll());
+    }
+}
+
+// Only a file that kept the bytes read, at least at both ends, is read from
+// where the read stopped; a file changed otherwise is read whole.
+TEST_F(AppendTest, FilesChangedOtherwiseAreReadWhole)
+{
+    const QByteArray Lines = QByteArray::fromStdString(NumberedLines(3000)); // 30 KB
+    const QString Name = Folder + "/a.dat";
+    auto Overwrite = [&](qint64 At, const char *Bytes) {
+        QFile File(Name);
+        ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+        File.seek(At);
+        File.write(Bytes);
+    };
+    auto Append = [&](const char *Bytes) {
+        QFile File(Name);
+        ASSERT_TRUE(File.open(QIODevice::Append));
+        File.write(Bytes);
+    };
+    const struct {
+        const char *What;
+        std::function<void()> Change;
+        bool Appended;
+    } Cases[] = {
+        {"Appended", [&] { Append("5,5\n"); }, true},
+        {"FirstByteChanged", [&] { Overwrite(0, "9"), Append("5,5\n"); }, false},
+        {"LastLineChanged", [&] { Overwrite(Lines.size() - 3, "9"), Append("5,5\n"); }, false},
+        {"Shortened", [&] { QFile::resize(Name, Lines.size() / 2); }, false},
+        {"CutAndWrittenLonger", [&] { WriteFile(Folder, "a.dat", Lines.left(100) + "\n" + Lines); },
+         false},
+        {"RenamedOverWithMore",
+         [&] {
+             WriteFile(Folder, "b.dat", Lines + "5,5\n");
+             QFile::remove(Name);
+             QFile::rename(Folder + "/b.dat", Name);
+         },
+         false},
+        // the ends alone are compared: a change between them goes unseen
+        {"MiddleChanged", [&] { Overwrite(Lines.size() / 2, "9"), Append("5,5\n"); }, true},
+    };
+    for (const auto &Case : Cases) {
+        QFile::remove(Name);
+        WriteFile(Folder, "a.dat", Lines);
+        TCurveData Before, Grown, Whole;
+        ASSERT_EQ(Before.LoadPoints("a.dat"), nullptr);
+        Case.Change();
+        ASSERT_EQ(Grown.LoadPoints("a.dat", 0, &Before), nullptr) << Case.What;
+        ASSERT_EQ(Whole.LoadPoints("a.dat"), nullptr) << Case.What;
+        EXPECT_EQ(Grown.Appended, Case.Appended) << Case.What;
+        if (!Case.Appended) {
+            ASSERT_EQ(Grown.Count, Whole.Count) << Case.What;
+            EXPECT_TRUE(std::equal(Grown.X, Grown.X + Grown.Count, Whole.X)) << Case.What;
+            EXPECT_TRUE(std::equal(Grown.Y, Grown.Y + Grown.Count, Whole.Y)) << Case.What;
+        } else {
+            EXPECT_EQ(Before.Count + Grown.Count, Whole.Count) << Case.What;
+            EXPECT_EQ(Grown.Count, 1) << Case.What << ": more read than the new line";
+        }
     }
 }
 
