@@ -8,6 +8,7 @@
 #include "forms/FileAccess.h"
 #include "forms/FloatFormat.h"
 #include "forms/MessageBox.h"
+#include "forms/SideBySide.h"
 #include "forms/Spawn.h"
 #include "messages.h"
 
@@ -229,38 +230,15 @@ static void ReadPiece(int Fd, TPiece &Piece, int Index, const std::atomic<int> &
     }
 }
 
-static constexpr int MaxPieces = 8;               // more threads give little more
-static constexpr int64_t PieceBytes = 4 << 20;    // a smaller piece is not worth a thread
-static constexpr int ScaledOnOneThread = 1 << 20; // points
-
-// Runs Work(0) to Work(Parts - 1) on up to MaxPieces threads, each part
-// once, or here alone when no thread can be had.
-static void SideBySide(int Parts, const std::function<void(int)> &Work)
-{
-    std::atomic<int> Next{0};
-    auto Run = [&] {
-        for (int I; (I = Next.fetch_add(1)) < Parts;)
-            Work(I);
-    };
-    std::vector<std::thread> Threads;
-    for (int T = 1; T < std::min(Parts, MaxPieces); ++T) {
-        try {
-            Threads.emplace_back(Run);
-        } catch (const std::system_error &) {
-            break; // the threads made share the parts
-        }
-    }
-    Run();
-    for (std::thread &Thread : Threads)
-        Thread.join();
-}
+static constexpr int MaxPieces = 8;            // more threads give little more
+static constexpr int64_t PieceBytes = 4 << 20; // a smaller piece is not worth a thread
 
 // Reads the pieces side by side; a piece that ends the data or fails stops
 // the pieces after it.
 static void ReadPieces(int Fd, std::vector<TPiece> &Pieces)
 {
     std::atomic<int> Stop{static_cast<int>(Pieces.size())};
-    SideBySide(static_cast<int>(Pieces.size()), [&](int I) {
+    SideBySide(static_cast<int>(Pieces.size()), MaxPieces, [&](int I) {
         ReadPiece(Fd, Pieces[I], I, Stop);
         if (Pieces[I].Failure || Pieces[I].Ended) {
             int Seen = Stop.load();
@@ -329,20 +307,15 @@ const char *TCurveData::LoadPoints(const char *Name, int Pieces, const TCurveDat
     TPiece &All = Parts[0];
     if (!All.X.Reserve(N) || !All.Y.Reserve(N))
         return TextOutOfMemory;
-    SideBySide(2 * (Used - 1), [&](int I) {
+    SideBySide(2 * (Used - 1), MaxPieces, [&](int I) {
         TPiece &Piece = Parts[1 + I / 2];
         if (I % 2)
             All.Y.Take(Piece.Y, Starts[1 + I / 2]);
         else
             All.X.Take(Piece.X, Starts[1 + I / 2]);
     });
-    TColumn<int32_t> NewPixelX, NewPixelY;
-    if (!NewPixelX.Reserve(N) || !NewPixelY.Reserve(N))
-        return TextOutOfMemory;
     Read.X = All.X.MoveTo(Read.XMemory);
     Read.Y = All.Y.MoveTo(Read.YMemory);
-    Read.PixelX = NewPixelX.MoveTo(Read.PixelXMemory);
-    Read.PixelY = NewPixelY.MoveTo(Read.PixelYMemory);
     Read.Count = static_cast<int32_t>(N);
     SwapPoints(Read);
     return nullptr;
@@ -352,19 +325,15 @@ void TCurveData::SwapPoints(TCurveData &Other)
 {
     std::swap(X, Other.X);
     std::swap(Y, Other.Y);
-    std::swap(PixelX, Other.PixelX);
-    std::swap(PixelY, Other.PixelY);
     std::swap(Count, Other.Count);
     std::swap(Ends, Other.Ends);
     std::swap(DataEnded, Other.DataEnded);
     std::swap(Appended, Other.Appended);
     XMemory.Swap(Other.XMemory);
     YMemory.Swap(Other.YMemory);
-    PixelXMemory.Swap(Other.PixelXMemory);
-    PixelYMemory.Swap(Other.PixelYMemory);
     // the pixels they traced go with the points, to be scaled anew
-    Lines.SetPoints(nullptr, nullptr, 0);
-    Other.Lines.SetPoints(nullptr, nullptr, 0);
+    Lines.SetPoints(0, nullptr);
+    Other.Lines.SetPoints(0, nullptr);
 }
 
 bool TCurveData::AppendPoints(const TCurveData &Other)
@@ -372,13 +341,9 @@ bool TCurveData::AppendPoints(const TCurveData &Other)
     const size_t Total = size_t(Count) + size_t(Other.Count);
     // A column grown in place keeps its values; one that found no room
     // stays as it was, so the points stand as before whatever failed.
-    const bool Room = XMemory.Resize(Total * sizeof *X) && YMemory.Resize(Total * sizeof *Y) &&
-                      PixelXMemory.Resize(Total * sizeof *PixelX) &&
-                      PixelYMemory.Resize(Total * sizeof *PixelY);
+    const bool Room = XMemory.Resize(Total * sizeof *X) && YMemory.Resize(Total * sizeof *Y);
     X = static_cast<double *>(XMemory.Data());
     Y = static_cast<double *>(YMemory.Data());
-    PixelX = static_cast<int32_t *>(PixelXMemory.Data());
-    PixelY = static_cast<int32_t *>(PixelYMemory.Data());
     if (Room) {
         std::copy(Other.X, Other.X + Other.Count, X + Count);
         std::copy(Other.Y, Other.Y + Other.Count, Y + Count);
@@ -386,7 +351,7 @@ bool TCurveData::AppendPoints(const TCurveData &Other)
         Ends = Other.Ends;
         DataEnded = Other.DataEnded;
     }
-    Lines.SetPoints(PixelX, PixelY, Count); // the columns may have moved
+    Lines.SetPoints(0, nullptr); // the columns may have moved: traced anew once shown
     return Room;
 }
 
@@ -419,30 +384,40 @@ double TCurveData::MinOf(int Count, const double *Values, double Start)
 
 // ---- scaling and drawing ---------------------------------------------------
 
-int32_t TCurveData::ValueToPixel(int32_t P, int32_t Q, double A, double B, double V)
+TAxisScale::TAxisScale(int32_t P, int32_t Q, double A, double B) : First(P)
 {
-    double R;
     if (A == B) { // every value the same: put them in the middle
-        R = (double(P) + double(Q)) / 2;
+        Kind = asMiddle;
+        O = (double(P) + double(Q)) / 2;
     } else if (std::isfinite(A) && std::isfinite(B) && std::isinf(B - A)) {
         // A range wider than the largest double: scaled by its halves, which
         // never overflow, so the points are drawn where they lie.
-        double K = (double(Q) - double(P)) / (B / 2 - A / 2);
-        double O = Q - B / 2 * K;
-        R = K * (V / 2) + O;
+        Kind = asHalves;
+        K = (double(Q) - double(P)) / (B / 2 - A / 2);
+        O = Q - B / 2 * K;
     } else {
-        double K = (double(Q) - double(P)) / (B - A);
-        double O = Q - B * K;
-        R = K * V + O;
+        Kind = asWhole;
+        K = (double(Q) - double(P)) / (B - A);
+        O = Q - B * K;
     }
+}
+
+int32_t TAxisScale::Pixel(double V) const
+{
+    const double R = Kind == asMiddle ? O : Kind == asHalves ? K * (V / 2) + O : K * V + O;
     // Far-off values stop at the ends of the pixel range instead of wrapping.
     if (std::isnan(R))
-        return P;
+        return First;
     if (R >= 2147483647.0)
         return INT32_MAX;
     if (R <= -2147483648.0)
         return INT32_MIN;
     return static_cast<int32_t>(R); // truncated toward zero
+}
+
+int32_t TCurveData::ValueToPixel(int32_t P, int32_t Q, double A, double B, double V)
+{
+    return TAxisScale(P, Q, A, B).Pixel(V);
 }
 
 // White paint box, black frame.
@@ -684,18 +659,14 @@ static void ShowCurve(TForm1 *Form, bool KeepCursor, int Kept = 0)
     YMax = TCurveData::MaxOf(New, Curve.Y + Kept, Kept > 0 ? YMax : -1e31);
     const int L = PaintBox1->Left(), T = PaintBox1->Top();
     const int W = PaintBox1->Width(), H = PaintBox1->Height();
-    const int Parts = Curve.Count >= ScaledOnOneThread ? MaxPieces : 1;
-    SideBySide(Parts, [&](int Part) {
-        const int From = int(int64_t(Curve.Count) * Part / Parts);
-        const int To = int(int64_t(Curve.Count) * (Part + 1) / Parts);
-        for (int I = From; I < To; ++I) {
-            Curve.PixelX[I] =
-                TCurveData::ValueToPixel(L + Margin, W - Margin, XMin, XMax, Curve.X[I]);
-            Curve.PixelY[I] =
-                TCurveData::ValueToPixel(T + Margin, H - Margin, YMax, YMin, Curve.Y[I]);
+    Curve.ScaleX = TAxisScale(L + Margin, W - Margin, XMin, XMax);
+    Curve.ScaleY = TAxisScale(T + Margin, H - Margin, YMax, YMin);
+    Curve.Lines.SetPoints(Curve.Count, [](int64_t First, int Count, int32_t *PX, int32_t *PY) {
+        for (int I = 0; I < Count; ++I) {
+            PX[I] = Curve.PixelX(int32_t(First + I));
+            PY[I] = Curve.PixelY(int32_t(First + I));
         }
     });
-    Curve.Lines.SetPoints(Curve.PixelX, Curve.PixelY, Curve.Count);
     CurveLoaded = true;
     if (KeepCursor && CursorPixelX != -1 && CursorPixelY != -1 && CursorIndex < Curve.Count) {
         PlaceCursor(Form);
@@ -767,7 +738,7 @@ void TForm1::Button5Click(TObject *)
 // Puts the cross-hair on point CursorIndex and shows its values.
 static void PlaceCursor(TForm1 *Form)
 {
-    const int CX = Curve.PixelX[CursorIndex], CY = Curve.PixelY[CursorIndex];
+    const int CX = Curve.PixelX(CursorIndex), CY = Curve.PixelY(CursorIndex);
     Curve.DrawCurve(Form->PaintBox1);
     DrawCrossHair(Form->PaintBox1, CX, CY);
     ShowReadout(Form);
@@ -801,8 +772,8 @@ void TForm1::PaintBox1MouseDown(TObject *, TMouseButton Button, TShiftState, int
     double Best = SearchStart;
     for (int I = 0; I < Curve.Count; ++I) {
         // 64-bit differences and a floating-point sum: far-off pixels cannot overflow.
-        double DX = double(int64_t(Curve.PixelX[I]) - X);
-        double DY = double(int64_t(Curve.PixelY[I]) - Y);
+        double DX = double(int64_t(Curve.PixelX(I)) - X);
+        double DY = double(int64_t(Curve.PixelY(I)) - Y);
         double D = std::sqrt(DX * DX + DY * DY);
         if (D <= Best) { // ties go to the later point
             CursorIndex = I;

@@ -17,20 +17,34 @@
 
 #include <cstdint>
 
+// Values A to B onto pixels P to Q, the pixel's value truncated toward
+// zero; worked out once for all the values of an axis.
+class TAxisScale
+{
+  public:
+    TAxisScale() = default;
+    TAxisScale(int32_t P, int32_t Q, double A, double B);
+    int32_t Pixel(double V) const;
+
+  private:
+    enum { asMiddle, asHalves, asWhole } Kind = asMiddle;
+    double K = 0, O = 0; // the pixel's value is K * V + O (V / 2 for asHalves)
+    int32_t First = 0;   // P, where a value that maps to no number goes
+};
+
 // The points of one result file, every one the file holds, as far as memory
-// goes: 24 bytes a point.
+// goes: 16 bytes a point. Their pixels are worked out from them when needed.
 struct TCurveData {
     char FileName[256] = {};
     double *X = nullptr; // Count values each, in file order
     double *Y = nullptr;
-    int32_t *PixelX = nullptr;
-    int32_t *PixelY = nullptr;
     int32_t Count = 0;
-    TPolyline Lines; // of PixelX and PixelY, for DrawCurve
-    TMemoryBlock XMemory, YMemory, PixelXMemory, PixelYMemory; // hold the four
-    TFileEnds Ends;         // of the file read, up to the end of its last line read
-    bool DataEnded = false; // by a Ctrl-Z, at Ends.End: nothing after it counts
-    bool Appended = false;  // the points read are those after Before's
+    TAxisScale ScaleX, ScaleY;     // set when the curve is shown
+    TPolyline Lines;               // of the points' pixels, for DrawCurve
+    TMemoryBlock XMemory, YMemory; // hold the two
+    TFileEnds Ends;                // of the file read, up to the end of its last line read
+    bool DataEnded = false;        // by a Ctrl-Z, at Ends.End: nothing after it counts
+    bool Appended = false;         // the points read are those after Before's
 
     // 0 on success; -1 after an error box, with the points unchanged.
     int ReadPoints(const char *Name);
@@ -42,7 +56,15 @@ struct TCurveData {
     // read from where that read stopped: the points are those that follow
     // Before's (Appended), to be added to them by AppendPoints.
     const char *LoadPoints(const char *Name, int Pieces = 0, const TCurveData *Before = nullptr);
-    // Trades the points, their pixels and their count with Other's.
+    int32_t PixelX(int32_t I) const
+    {
+        return ScaleX.Pixel(X[I]);
+    }
+    int32_t PixelY(int32_t I) const
+    {
+        return ScaleY.Pixel(Y[I]);
+    }
+    // Trades the points and their count with Other's.
     void SwapPoints(TCurveData &Other);
     // Puts Other's points, read as those that follow, after these; false,
     // these unchanged, when memory has no room for them.

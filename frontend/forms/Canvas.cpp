@@ -2,9 +2,12 @@
 // dashes and clipping of far-away coordinates are exact.
 #include "Canvas.h"
 
+#include "SideBySide.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 
 static constexpr int DashOn = 18, DashPeriod = 24; // a dashed pen: 18 pixels on, 6 off
 
@@ -166,25 +169,28 @@ void TCanvas::Segment(int64_t X0, int64_t Y0, int64_t X1, int64_t Y1, bool WithE
     }
 }
 
-void TPolyline::SetPoints(const int32_t *X, const int32_t *Y, int64_t Count)
+void TPolyline::SetPoints(int64_t Count, TPointSource Source)
 {
-    PointsX = X;
-    PointsY = Y;
+    Points = std::move(Source);
     this->Count = Count;
     TracedWidth = TracedHeight = -1;
     Runs.clear();
 }
 
+static constexpr int MaxThreads = 8;                  // more give little more
+static constexpr int64_t TracedOnOneThread = 1 << 20; // points
+static constexpr int ChunkPoints = 4096;              // asked of the source at a time
+
 // Each segment lights, in each column it crosses, one unbroken run of rows
 // (one pixel a column when it is x-major, a run of steps when y-major). The
 // runs are marked in a bit image of the columns, a word for 64 rows, so that
 // the picture costs a few words a segment whatever its length in pixels.
-void TPolyline::Trace(int Width, int Height)
+// Marks the segments From to To - 1 (segment I joins point I to point I + 1).
+static void TraceSegments(const TPolyline::TPointSource &Points, uint64_t *Lit, int64_t Words,
+                          int Width, int Height, int64_t From, int64_t To)
 {
-    const int64_t Words = (int64_t(Height) + 63) / 64; // of a column
-    std::vector<uint64_t> Lit(size_t(Width) * size_t(Words), 0);
     auto Add = [&](int64_t Column, int64_t Top, int64_t Bottom) {
-        uint64_t *C = Lit.data() + Column * Words;
+        uint64_t *C = Lit + Column * Words;
         const int64_t First = Top >> 6, Last = Bottom >> 6;
         const uint64_t Head = ~uint64_t(0) << (Top & 63),
                        Tail = ~uint64_t(0) >> (63 - (Bottom & 63));
@@ -197,38 +203,63 @@ void TPolyline::Trace(int Width, int Height)
             C[W] = ~uint64_t(0);
         C[Last] |= Tail;
     };
-    for (int64_t I = 0; I + 1 < Count; ++I) {
-        const TSteps S =
-            StepsOf(PointsX[I], PointsY[I], PointsX[I + 1], PointsY[I + 1], false, Width, Height);
-        if (S.First > S.Last)
-            continue;
-        if (S.XMajor) {
-            for (int64_t K = S.First; K <= S.Last; ++K) {
-                const int64_t Row = S.StartMinor + S.Offset(K) * S.StepMinor;
-                if (Row >= 0 && Row < Height)
-                    Add(S.Start + K * S.StepMajor, Row, Row);
-            }
-            continue;
-        }
-        // y-major: the steps of minor offset J form column StartMinor + J * StepMinor
-        int64_t JFirst = S.Offset(S.First), JLast = S.Offset(S.Last);
-        if (S.StepMinor > 0) {
-            JFirst = std::max<int64_t>(JFirst, -S.StartMinor);
-            JLast = std::min<int64_t>(JLast, Width - 1 - S.StartMinor);
-        } else {
-            JFirst = std::max<int64_t>(JFirst, S.StartMinor - (Width - 1));
-            JLast = std::min<int64_t>(JLast, S.StartMinor);
-        }
-        for (int64_t J = JFirst; J <= JLast; ++J) {
-            const int64_t KLow = J == 0 ? S.First : std::max(S.First, S.FirstStepAt(J));
-            const int64_t KHigh =
-                J == S.Minor ? S.Last : std::min(S.Last, S.FirstStepAt(J + 1) - 1);
-            if (KLow > KHigh)
+    // the points of a chunk's segments, its first point the last one before
+    int32_t PointsX[ChunkPoints + 1], PointsY[ChunkPoints + 1];
+    for (int64_t Chunk = From; Chunk < To; Chunk += ChunkPoints) {
+        const int Segments = int(std::min<int64_t>(ChunkPoints, To - Chunk));
+        Points(Chunk, Segments + 1, PointsX, PointsY);
+        for (int I = 0; I < Segments; ++I) {
+            const TSteps S = StepsOf(PointsX[I], PointsY[I], PointsX[I + 1], PointsY[I + 1], false,
+                                     Width, Height);
+            if (S.First > S.Last)
                 continue;
-            const int64_t A = S.Start + KLow * S.StepMajor, B = S.Start + KHigh * S.StepMajor;
-            Add(S.StartMinor + J * S.StepMinor, std::min(A, B), std::max(A, B));
+            if (S.XMajor) {
+                for (int64_t K = S.First; K <= S.Last; ++K) {
+                    const int64_t Row = S.StartMinor + S.Offset(K) * S.StepMinor;
+                    if (Row >= 0 && Row < Height)
+                        Add(S.Start + K * S.StepMajor, Row, Row);
+                }
+                continue;
+            }
+            // y-major: the steps of minor offset J form column StartMinor + J * StepMinor
+            int64_t JFirst = S.Offset(S.First), JLast = S.Offset(S.Last);
+            if (S.StepMinor > 0) {
+                JFirst = std::max<int64_t>(JFirst, -S.StartMinor);
+                JLast = std::min<int64_t>(JLast, Width - 1 - S.StartMinor);
+            } else {
+                JFirst = std::max<int64_t>(JFirst, S.StartMinor - (Width - 1));
+                JLast = std::min<int64_t>(JLast, S.StartMinor);
+            }
+            for (int64_t J = JFirst; J <= JLast; ++J) {
+                const int64_t KLow = J == 0 ? S.First : std::max(S.First, S.FirstStepAt(J));
+                const int64_t KHigh =
+                    J == S.Minor ? S.Last : std::min(S.Last, S.FirstStepAt(J + 1) - 1);
+                if (KLow > KHigh)
+                    continue;
+                const int64_t A = S.Start + KLow * S.StepMajor, B = S.Start + KHigh * S.StepMajor;
+                Add(S.StartMinor + J * S.StepMinor, std::min(A, B), std::max(A, B));
+            }
         }
     }
+}
+
+// A long line is traced in parts side by side, each into a bit image of its
+// own, and the images are then joined.
+void TPolyline::Trace(int Width, int Height)
+{
+    const int64_t Words = (int64_t(Height) + 63) / 64; // of a column
+    const int Parts = Count >= TracedOnOneThread ? MaxThreads : 1;
+    std::vector<std::vector<uint64_t>> Images(Parts);
+    SideBySide(Parts, MaxThreads, [&](int Part) {
+        Images[Part].assign(size_t(Width) * size_t(Words), 0);
+        if (Count > 1)
+            TraceSegments(Points, Images[Part].data(), Words, Width, Height,
+                          (Count - 1) * Part / Parts, (Count - 1) * (Part + 1) / Parts);
+    });
+    std::vector<uint64_t> &Lit = Images[0];
+    for (int Part = 1; Part < Parts; ++Part)
+        for (size_t W = 0; W < Lit.size(); ++W)
+            Lit[W] |= Images[Part][W];
     Runs.clear();
     for (int64_t X = 0; X < Width; ++X) {
         const uint64_t *C = Lit.data() + X * Words;

@@ -36,9 +36,12 @@ struct TRect {
 class TPolyline
 {
   public:
-    // The points are read, not copied: they stay as they are until the next
-    // SetPoints.
-    void SetPoints(const int32_t *X, const int32_t *Y, int64_t Count);
+    // Fills X[0..Count) and Y[0..Count) with the pixels of the points First
+    // on; called from several threads at once for a long line.
+    using TPointSource = std::function<void(int64_t First, int Count, int32_t *X, int32_t *Y)>;
+    // The points are asked for, not copied, whenever the line is traced:
+    // they stay as they are until the next SetPoints.
+    void SetPoints(int64_t Count, TPointSource Source);
 
   private:
     friend class TCanvas;
@@ -47,7 +50,7 @@ class TPolyline
     };
     void Trace(int Width, int Height);
 
-    const int32_t *PointsX = nullptr, *PointsY = nullptr;
+    TPointSource Points;
     int64_t Count = 0;
     int TracedWidth = -1, TracedHeight = -1;
     std::vector<TRun> Runs;

@@ -273,6 +273,15 @@ class PolylineTest : public testing::TestWithParam<PolylineCase>
 
 } // namespace
 
+// The points of a line, as the pixels in two rows.
+static TPolyline::TPointSource Arrays(const std::vector<int32_t> &X, const std::vector<int32_t> &Y)
+{
+    return [&X, &Y](int64_t First, int Count, int32_t *PX, int32_t *PY) {
+        std::copy(X.begin() + First, X.begin() + First + Count, PX);
+        std::copy(Y.begin() + First, Y.begin() + First + Count, PY);
+    };
+}
+
 TEST_P(PolylineTest, LightsExactlyWhatEverySegmentLights)
 {
     const PolylineCase &Case = GetParam();
@@ -281,7 +290,7 @@ TEST_P(PolylineTest, LightsExactlyWhatEverySegmentLights)
     for (const QPoint &P : Points)
         X.push_back(P.x()), Y.push_back(P.y());
     TPolyline Line;
-    Line.SetPoints(X.data(), Y.data(), int64_t(X.size()));
+    Line.SetPoints(int64_t(X.size()), Arrays(X, Y));
     const QImage Want = SegmentBySegment(Points, Case.Width, Case.Height);
     ExpectSame(AsPolyline(Line, Case.Width, Case.Height), Want, "first drawing");
     // Drawn again from what was kept, and on smaller and larger images.
@@ -300,13 +309,13 @@ TEST(Polyline, NewPointsAreTracedAnew)
 {
     std::vector<int32_t> X = {1, 8}, Y = {1, 1};
     TPolyline Line;
-    Line.SetPoints(X.data(), Y.data(), 2);
+    Line.SetPoints(2, Arrays(X, Y));
     TCanvas Canvas;
     Canvas.SetSize(10, 10);
     Canvas.Pen.Color = QColor(Red);
     Canvas.Polyline(Line);
     X = {1, 1}, Y = {1, 8};
-    Line.SetPoints(X.data(), Y.data(), 2);
+    Line.SetPoints(2, Arrays(X, Y));
     Canvas.Brush.Color = QColor(White);
     Canvas.FillRect({0, 0, 10, 10});
     Canvas.Polyline(Line);

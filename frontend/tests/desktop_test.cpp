@@ -39,7 +39,7 @@ TEST_F(GraphTest, WidestReadoutFitsItsLabels)
     // Negative values with three-digit exponents, the longest texts the
     // readout can show.
     LoadCurve("-1.5e-300,-2.5e-300\n-1e-300,-1e-300\n");
-    Click(Curve.PixelX[0], Curve.PixelY[0]);
+    Click(Curve.PixelX(0), Curve.PixelY(0));
     const struct {
         TLabel *Label;
         const char *Text;

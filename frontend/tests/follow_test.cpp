@@ -34,7 +34,7 @@ class FollowTest : public GraphTest
         ShowWithPaintBox(400, 300);
         LoadCurve(Zigzag);
         ASSERT_EQ(Curve.Count, 5);
-        Click(Curve.PixelX[2], Curve.PixelY[2]);
+        Click(Curve.PixelX(2), Curve.PixelY(2));
         ASSERT_EQ(CursorIndex, 2);
     }
 };
@@ -88,7 +88,7 @@ TEST_F(FollowTest, ResultRewrittenElsewhereIsReadAgainWithTheCursorOnItsPoint)
     };
     for (const auto &Case : Cases) {
         LoadCurve(Zigzag);
-        Click(Curve.PixelX[2], Curve.PixelY[2]);
+        Click(Curve.PixelX(2), Curve.PixelY(2));
         TBoxRecorder Recorder;
         WriteFile(Folder, "curve.dat", Case.Bytes);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Curve.Count == Case.Count; }, 5000))
@@ -97,14 +97,14 @@ TEST_F(FollowTest, ResultRewrittenElsewhereIsReadAgainWithTheCursorOnItsPoint)
         EXPECT_EQ(Form1->Label1->text().toStdString(), Case.X) << Case.Bytes.toStdString();
         EXPECT_EQ(Form1->Label2->text().toStdString(), Case.Y) << Case.Bytes.toStdString();
         if (Case.Count > 2) {
-            EXPECT_EQ(CursorPixelX, Curve.PixelX[2]) << "the cross-hair on the new point";
-            EXPECT_EQ(CursorPixelY, Curve.PixelY[2]);
+            EXPECT_EQ(CursorPixelX, Curve.PixelX(2)) << "the cross-hair on the new point";
+            EXPECT_EQ(CursorPixelY, Curve.PixelY(2));
         } else {
             EXPECT_EQ(CursorPixelX, -1) << "a cross-hair without its point";
         }
         const QImage Image = PaintBoxImage();
         const int Start = Case.Count - 2; // of the last line, drawn with its first pixel
-        EXPECT_EQ(Image.pixel(Curve.PixelX[Start], Curve.PixelY[Start]), qRgb(255, 0, 0))
+        EXPECT_EQ(Image.pixel(Curve.PixelX(Start), Curve.PixelY(Start)), qRgb(255, 0, 0))
             << "the new curve is drawn";
     }
 }
@@ -154,7 +154,7 @@ TEST_F(FollowTest, ResultAppendedToShowsWhatALoadOfTheWholeFileShows)
         EXPECT_EQ(Differ, 0) << Case.What << ": pixels unlike a load of the whole file";
     }
 
-    Click(Curve.PixelX[2], Curve.PixelY[2]);
+    Click(Curve.PixelX(2), Curve.PixelY(2));
     ASSERT_EQ(CursorIndex, 2);
     const QString Readout = Form1->Label1->text() + Form1->Label2->text();
     QFile File(Folder + "/curve.dat");
@@ -164,8 +164,8 @@ TEST_F(FollowTest, ResultAppendedToShowsWhatALoadOfTheWholeFileShows)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Curve.Count == 5; }, 5000)) << Curve.Count;
     EXPECT_EQ(CursorIndex, 2);
     EXPECT_EQ(Form1->Label1->text() + Form1->Label2->text(), Readout);
-    EXPECT_EQ(CursorPixelX, Curve.PixelX[2]) << "the cross-hair on its point, scaled anew";
-    EXPECT_EQ(CursorPixelY, Curve.PixelY[2]);
+    EXPECT_EQ(CursorPixelX, Curve.PixelX(2)) << "the cross-hair on its point, scaled anew";
+    EXPECT_EQ(CursorPixelY, Curve.PixelY(2));
 }
 
 TEST_F(FollowTest, ResultCutAndWrittenAMomentLaterIsNeverReadEmpty)
@@ -223,7 +223,7 @@ TEST_F(FollowTest, ResultThatNoLongerReadsKeepsTheCurveAndSaysWhyOnStderr)
     };
     for (const auto &Case : Cases) {
         LoadCurve(Zigzag);
-        Click(Curve.PixelX[2], Curve.PixelY[2]);
+        Click(Curve.PixelX(2), Curve.PixelY(2));
         ASSERT_EQ(CursorIndex, 2);
         TBoxRecorder Recorder;
         const QString Label = Form1->Label1->text();
@@ -236,7 +236,7 @@ TEST_F(FollowTest, ResultThatNoLongerReadsKeepsTheCurveAndSaysWhyOnStderr)
         EXPECT_TRUE(Recorder.Boxes.empty()) << Case.What << ": a box came uninvited";
         EXPECT_EQ(Curve.Count, 5) << Case.What;
         EXPECT_EQ(Form1->Label1->text(), Label) << Case.What;
-        EXPECT_EQ(CursorPixelX, Curve.PixelX[2]) << Case.What;
+        EXPECT_EQ(CursorPixelX, Curve.PixelX(2)) << Case.What;
     }
 }
 

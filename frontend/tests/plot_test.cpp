@@ -53,7 +53,7 @@ class PlotTest : public GraphTest
     }
     void ClickPoint(int Index)
     {
-        Click(Curve.PixelX[Index], Curve.PixelY[Index]);
+        Click(Curve.PixelX(Index), Curve.PixelY(Index));
     }
 };
 
@@ -118,7 +118,7 @@ TEST_F(PlotTest, SamplePointsLandOnTheirPixelsInRed)
     EXPECT_EQ(QDir::currentPath(), Folder);
     QImage Image = PaintBoxImage();
     for (int I = 0; I < 5; ++I) {
-        EXPECT_EQ(QPoint(Curve.PixelX[I], Curve.PixelY[I]), SamplePixels[I]) << "point " << I;
+        EXPECT_EQ(QPoint(Curve.PixelX(I), Curve.PixelY(I)), SamplePixels[I]) << "point " << I;
         ExpectPixel(Image, SamplePixels[I].x(), SamplePixels[I].y(), Red, "sample point");
     }
     ExpectPixel(Image, 22, 22, Black, "frame corner");
@@ -160,15 +160,17 @@ TEST_F(PlotTest, PickChoosesTheNearestPointLaterOnTies)
         EXPECT_EQ(CursorIndex, Case.Want)
             << "click at (" << Case.Click.x() << ", " << Case.Click.y() << ")";
         EXPECT_EQ(QPoint(CursorPixelX, CursorPixelY),
-                  QPoint(Curve.PixelX[Case.Want], Curve.PixelY[Case.Want]));
+                  QPoint(Curve.PixelX(Case.Want), Curve.PixelY(Case.Want)));
     }
 }
 
 TEST_F(PlotTest, PickWithFarOffPixelsDoesNotOverflow)
 {
     LoadCurve("0,0\n1,1\n");
-    Curve.PixelX[0] = INT_MIN, Curve.PixelY[0] = INT_MIN;
-    Curve.PixelX[1] = INT_MAX, Curve.PixelY[1] = INT_MAX;
+    // a scale that puts (0, 0) at the least pixel and (1, 1) at the greatest
+    Curve.ScaleX = Curve.ScaleY = TAxisScale(INT32_MIN, INT32_MAX, 0, 1);
+    ASSERT_EQ(Curve.PixelX(0), INT32_MIN);
+    ASSERT_EQ(Curve.PixelY(1), INT32_MAX);
     Click(10, 10); // squares near 2^63: a 32-bit sum would overflow
     EXPECT_EQ(CursorIndex, 1) << "the far upper corner is 21 pixels nearer";
 }
@@ -211,7 +213,7 @@ TEST_F(PlotTest, KeysStepTheCursorAndClampAtTheEnds)
             << "from " << Case.From << " key " << QKeySequence(Case.Key).toString().toStdString()
             << (Case.Ctrl ? " with Ctrl" : "");
         EXPECT_EQ(QPoint(CursorPixelX, CursorPixelY),
-                  QPoint(Curve.PixelX[Case.Want], Curve.PixelY[Case.Want]));
+                  QPoint(Curve.PixelX(Case.Want), Curve.PixelY(Case.Want)));
         EXPECT_EQ(Form1->Label1->text(), "X = " + QString::number(Case.Want) + ".000E+0");
     }
     // Shift or Caps Lock give the same key code.
@@ -248,7 +250,7 @@ TEST_F(PlotTest, KeyStepsNearBothEndsStayOnTheCurve)
             const int Want = std::clamp(From + Key.Step, 0, Last);
             ASSERT_EQ(CursorIndex, Want) << What;
             EXPECT_EQ(QPoint(CursorPixelX, CursorPixelY),
-                      QPoint(Curve.PixelX[Want], Curve.PixelY[Want]))
+                      QPoint(Curve.PixelX(Want), Curve.PixelY(Want)))
                 << What;
             const std::string WantY = "Y = " + FloatToStrExponent(Want * Want, 4, 0).toStdString();
             ExpectReadout(("X = " + std::to_string(Want) + ".000E+0").c_str(), WantY.c_str());
@@ -348,7 +350,7 @@ TEST_F(PlotTest, EqualExtremesAreCentredAndReadable)
         LoadCurve(Case.File);
         ASSERT_EQ(Curve.Count, int(Case.Pixels.size()));
         for (int I = 0; I < Curve.Count; ++I)
-            EXPECT_EQ(QPoint(Curve.PixelX[I], Curve.PixelY[I]), Case.Pixels[I]) << "point " << I;
+            EXPECT_EQ(QPoint(Curve.PixelX(I), Curve.PixelY(I)), Case.Pixels[I]) << "point " << I;
         ClickPoint(0);
         EXPECT_EQ(CursorIndex, 0);
         EXPECT_TRUE(Form1->Label1->text().startsWith("X = "));

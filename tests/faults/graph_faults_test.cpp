@@ -332,8 +332,8 @@ TEST_F(GraphFaults, ARangeWiderThanTheLargestDoubleIsDrawnWhereItLies)
         LoadCurve(Case.Text);
         ASSERT_EQ(Curve.Count, 3);
         for (int I = 0; I < 3; ++I) {
-            EXPECT_EQ(Curve.PixelX[I], Case.PixelX[I]) << "x pixel of point " << I;
-            EXPECT_EQ(Curve.PixelY[I], Case.PixelY[I]) << "y pixel of point " << I;
+            EXPECT_EQ(Curve.PixelX(I), Case.PixelX[I]) << "x pixel of point " << I;
+            EXPECT_EQ(Curve.PixelY(I), Case.PixelY[I]) << "y pixel of point " << I;
         }
     }
 }
