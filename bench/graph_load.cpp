@@ -2,8 +2,9 @@
 // chosen file to its drawn curve ("Desen Grafice" with the dialog answered),
 // against the floor of a bare single-threaded std::from_chars pass over the
 // same file, in rounds that take the two by turns; then a repaint, resizes,
-// a key step of the cross-hair, and the peak memory a point of the load
-// costs, measured in a fresh process of this program.
+// a key step of the cross-hair, the peak memory a point of the load costs,
+// measured in a fresh process of this program, and the following of the
+// file as 100 000 points at a time are added to it.
 //
 //   graph_load [POINTS] [ROUNDS]
 #include "Main.h"
@@ -47,17 +48,19 @@ static double Median(std::vector<double> Values)
     return Values[Values.size() / 2];
 }
 
-// A damped oscillation as the simulator writes one, nine digits a value.
-static void WriteResult(const char *Name, long Points)
+// Points From to From + Points - 1 of a damped oscillation as the simulator
+// writes one, nine digits a value; From 0 starts the file, any other adds
+// to it.
+static void WriteResult(const char *Name, long Points, long From = 0)
 {
-    std::FILE *F = std::fopen(Name, "wb");
+    std::FILE *F = std::fopen(Name, From == 0 ? "wb" : "ab");
     if (!F) {
         std::perror(Name);
         std::exit(1);
     }
     std::vector<char> Buffer(1 << 20);
     std::setvbuf(F, Buffer.data(), _IOFBF, Buffer.size());
-    for (long I = 0; I < Points; ++I) {
+    for (long I = From; I < From + Points; ++I) {
         const double T = I * 1e-4;
         std::fprintf(F, "%.9g,%.9g\n", T, std::exp(-T * 1e-3) * std::sin(T));
     }
@@ -252,5 +255,28 @@ int main(int argc, char **argv)
                 Before / 1024.0, After / 1024.0);
     std::printf("| peak rise a point (goal at most 24 bytes) | %.2f bytes |\n",
                 (After - Before) * 1024.0 / Points);
+
+    // The file grows as a run appends to it: from the change told to the
+    // new curve drawn (read from where the last read stopped, extremes,
+    // the line traced anew, for the x range grows each time).
+    constexpr long Added = 100000;
+    const TNotifyEvent Follow = Form.FileWatch2->OnChange;
+    double Took = 0;
+    Form.FileWatch2->OnChange = [&](TObject *Sender) {
+        Clock::time_point Start = Clock::now();
+        Follow(Sender);
+        Took = Seconds(Start);
+    };
+    std::vector<double> Grown;
+    for (int R = 0; R < Rounds; ++R) {
+        const long Want = Points + (R + 1) * Added;
+        WriteResult(NameText.c_str(), Added, Want - Added);
+        if (!QTest::qWaitFor([&] { return Curve.Count == Want; }, 20000)) {
+            std::fprintf(stderr, "the plot holds %d points, not %ld\n", Curve.Count, Want);
+            return 1;
+        }
+        Grown.push_back(Took);
+    }
+    std::printf("| %ld points added, followed and drawn | %.1f ms |\n", Added, Median(Grown) * 1e3);
     return 0;
 }
