@@ -2,9 +2,9 @@
 // chosen file to its drawn curve ("Desen Grafice" with the dialog answered),
 // against the floor of a bare single-threaded std::from_chars pass over the
 // same file, in rounds that take the two by turns; then a repaint, resizes,
-// a key step of the cross-hair, the peak memory a point of the load costs,
-// measured in a fresh process of this program, and the following of the
-// file as 100 000 points at a time are added to it.
+// a click and a key step of the cross-hair, the peak memory a point of the
+// load costs, measured in a fresh process of this program, and the
+// following of the file as 100 000 points at a time are added to it.
 //
 //   graph_load [POINTS] [ROUNDS]
 #include "Main.h"
@@ -203,7 +203,9 @@ int main(int argc, char **argv)
         return Median(Times);
     };
     const double Repaint = Time([&] { Form.PaintBox1->repaint(); });
-    QTest::mouseClick(Form.PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    const double Pick = Time([&] {
+        QTest::mouseClick(Form.PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    });
     const double Step = Time([&] {
         uint16_t Key = 'X';
         Form.Button1KeyDown(nullptr, Key, 0);
@@ -223,6 +225,7 @@ int main(int argc, char **argv)
     std::printf("| Desen Grafice: read, scale, draw | %.3f s |\n", Median(Load));
     std::printf("| Desen Grafice / floor (goal at most 1.5) | %.2f |\n", Median(Ratio));
     std::printf("| repaint (the columns kept) | %.2f ms |\n", Repaint * 1e3);
+    std::printf("| a click: the cross-hair on the nearest point | %.1f ms |\n", Pick * 1e3);
     std::printf("| X: the cross-hair one point on | %.2f ms |\n", Step * 1e3);
     std::printf("| resize smaller and repaint | %.2f ms |\n", Smaller * 1e3);
     std::printf("| resize larger and repaint (traced anew) | %.2f ms |\n", Larger * 1e3);
