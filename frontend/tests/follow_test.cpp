@@ -168,6 +168,32 @@ TEST_F(FollowTest, ResultAppendedToShowsWhatALoadOfTheWholeFileShows)
     EXPECT_EQ(CursorPixelY, Curve.PixelY(2));
 }
 
+// The bytes read before are not read again: a digit changed in the middle
+// of the result (beyond the ends that are compared) as a line is appended
+// keeps its old value on the plot, while a load reads the file whole.
+TEST_F(FollowTest, ResultAppendedToIsReadFromWhereTheLastReadStopped)
+{
+    QByteArray Lines;
+    for (int I = 0; I < 3000; ++I)
+        Lines += QByteArray::number(I) + ",1\n";
+    LoadCurve(Lines);
+    ASSERT_EQ(Curve.Count, 3000);
+    const qsizetype Middle = Lines.indexOf("\n1500,") + 1;
+    QFile File(Folder + "/curve.dat");
+    ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+    File.seek(Middle);
+    File.write("7");
+    File.seek(File.size());
+    File.write("3000,2\n");
+    File.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Curve.Count == 3001; }, 5000)) << Curve.Count;
+    EXPECT_EQ(Curve.X[1500], 1500) << "the old bytes were read again";
+    EXPECT_EQ(Curve.Y[3000], 2);
+    AnswerOpenDialog(Folder + "/curve.dat");
+    Form1->Button3->click();
+    EXPECT_EQ(Curve.X[1500], 7500) << "a load reads the whole file";
+}
+
 TEST_F(FollowTest, ResultCutAndWrittenAMomentLaterIsNeverReadEmpty)
 {
     QFile File(Folder + "/curve.dat");
