@@ -175,6 +175,13 @@ const char *fileR_reason(void); /* why the last fileR failed, "" if it read */
 /* the watch's read: loaded, then taken or dropped; a file that only grew
  * since graph g read it is read from where that read ended, unless whole */
 int fileR_load(int16_t nrgc, const char *fileN, bool whole);
+/* fileR_load in two steps: fileR_open opens and stats the file and tells
+ * the read to come: -1 failed, 0 the file whole into rows of its own, 1 an
+ * append into the graph's rows. A whole read's fileR_read may run on
+ * another thread while the caller goes on without FILER and without
+ * changing the graph; an append is read on the caller's thread. */
+int fileR_open(int16_t nrgc, const char *fileN, bool whole);
+int fileR_read(void);
 void fileR_take(void);
 void fileR_drop(void);
 /* the reader of the file format, on a descriptor from scan->end to the end
@@ -207,7 +214,7 @@ void watch_start(int16_t nrg, char *const *names);
  * before it starts, so no change could show between them, and a process
  * that closes an inotify descriptor waits for the kernel to let go of it */
 void watch_off(void);
-void watch_stop(void);
+void watch_stop(void); /* a read under way on the reader's thread is waited for and dropped */
 int16_t watch_wait(void);
 int16_t gr_reread(void);
 int16_t watch_reread(int16_t g);
