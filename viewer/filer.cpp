@@ -22,6 +22,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "decimal.h"
 #include "messages.h"
@@ -347,15 +348,19 @@ int fileR_load(int16_t nrgc, const char *fileN, bool whole)
     return fileR_open(nrgc, fileN, whole) < 0 ? -1 : fileR_read();
 }
 
-void fileR_take(void)
+void fileR_take(POINTS *old)
 {
     if (!pending.loaded)
         return;
     const int16_t g = pending.g;
     grstrc *gr = &graphs[g];
     const SCAN *s = &pending.scan;
-    if (!pending.append)
+    if (!pending.append) {
         graph_take(g, &pending.rows);
+        if (old != nullptr)
+            std::swap(*old, pending.rows);
+        rows_resize(&pending.rows, 0);
+    }
     gr->points_nb = s->nb;
     gr->xmin = s->nb > 0 ? s->xmin : EMPTY_GRAPH_MIN;
     gr->xmax = s->nb > 0 ? s->xmax : EMPTY_GRAPH_MAX;
@@ -383,7 +388,7 @@ int fileR(int16_t nrgc, const char *fileN)
 {
     if (fileR_load(nrgc, fileN, true) != 0)
         return -1;
-    fileR_take();
+    fileR_take(nullptr);
     return 0;
 }
 

@@ -165,7 +165,7 @@ int16_t scale_of(TRANSFORM transform);
 int16_t rows_resize(POINTS *rows, int32_t n); /* room for exactly n; -1 if memory is short */
 POINTS *graph_rows(int16_t g);                /* graph g's own; graph_bind(g) after a resize */
 void graph_bind(int16_t g);
-void graph_take(int16_t g, POINTS *rows); /* rows become graph g's, its old ones are freed */
+void graph_take(int16_t g, POINTS *rows); /* rows become graph g's, its old ones go to rows */
 
 /* FILER */
 #define TOKEN_MAX 24
@@ -182,7 +182,9 @@ int fileR_load(int16_t nrgc, const char *fileN, bool whole);
  * changing the graph; an append is read on the caller's thread. */
 int fileR_open(int16_t nrgc, const char *fileN, bool whole);
 int fileR_read(void);
-void fileR_take(void);
+/* the read loaded becomes the graph's; the rows a whole read replaced go to
+ * old, for the caller to free, or are freed here when old is null */
+void fileR_take(POINTS *old);
 void fileR_drop(void);
 /* the reader of the file format, on a descriptor from scan->end to the end
  * of the file; the points go to rows from scan->nb on, at most points_limit */

@@ -101,6 +101,7 @@ static int inotify_fd = -1;
 static int wait_fd = -1; /* epoll: the inotify descriptor and done_fd; -1 reads on this thread */
 static int done_fd = -1; /* eventfd the reader's thread ends with */
 static aside reading;
+static std::thread *freeing; /* the old points of the last read taken aside */
 static bool watching = true; /* watch_off() turns it off */
 static watched files[3 * MAXGRAPHS];
 static int16_t files_nb;
@@ -133,10 +134,11 @@ static bool same_version(const struct stat *a, const struct stat *b);
 static void wait_set_up(void);
 static bool read_aside(int16_t g, unsigned events, bool there, const struct stat *before);
 static int16_t reread_end(int16_t g, int result, unsigned events, bool there,
-                          const struct stat *before);
+                          const struct stat *before, bool aside);
 static void aside_join(void);
 static int16_t aside_end(void);
 static void aside_drop(void);
+static void free_aside(POINTS *old);
 static int16_t reread_one(int16_t g, bool whole, bool may_aside);
 static int16_t reread(bool all);
 
@@ -311,6 +313,7 @@ void watch_off(void)
 void watch_stop(void)
 {
     aside_drop();
+    free_aside(nullptr);
     if (wait_fd >= 0)
         close(wait_fd);
     if (done_fd >= 0)
@@ -547,7 +550,8 @@ static void aside_join(void)
 static int16_t aside_end(void)
 {
     aside_join();
-    return reread_end(reading.g, reading.result, reading.events, reading.there, &reading.before);
+    return reread_end(reading.g, reading.result, reading.events, reading.there, &reading.before,
+                      true);
 }
 
 /* The read under way, waited for and left untaken; its file stays touched */
@@ -558,6 +562,25 @@ static void aside_drop(void)
     aside_join();
     fileR_drop();
     touches[reading.g].pending = true;
+}
+
+/* The old points of a large file take milliseconds to give back (some
+ * 20 ms for 10 000 000): a thread of their own does it after the last one
+ * (null: only that one waited for), or this one if none can be had. */
+static void free_aside(POINTS *old)
+{
+    if (freeing != nullptr) {
+        freeing->join();
+        delete freeing;
+        freeing = nullptr;
+    }
+    if (old == nullptr || old->size == 0)
+        return;
+    try {
+        freeing = new std::thread([rows = *old]() mutable { rows_resize(&rows, 0); });
+    } catch (const std::exception &) {
+        rows_resize(old, 0);
+    }
 }
 
 /* A file that only grew is read from where its last read ended, unless
@@ -582,7 +605,7 @@ static int16_t reread_one(int16_t g, bool whole, bool may_aside)
         return 2;
     if (result >= 0)
         result = fileR_read();
-    return reread_end(g, result, events, there, &before);
+    return reread_end(g, result, events, there, &before, false);
 }
 
 /* The end of a read begun when the file's touches were events and it was as
@@ -590,7 +613,7 @@ static int16_t reread_one(int16_t g, bool whole, bool may_aside)
  * changed meanwhile or was found empty once only, and the papers that follow
  * their graph fitted to them. */
 static int16_t reread_end(int16_t g, int result, unsigned events, bool there,
-                          const struct stat *before)
+                          const struct stat *before, bool aside)
 {
     grstrc *gr = &graphs[g];
     paperstrc *p = &papers[g];
@@ -618,7 +641,9 @@ static int16_t reread_end(int16_t g, int result, unsigned events, bool there,
         t->seen = *before;
     if (result == -1)
         return -1;
-    fileR_take();
+    POINTS old = {};
+    fileR_take(aside ? &old : nullptr);
+    free_aside(&old);
     if (x_follows)
         fit_paper_x(g);
     if (y_follows)
