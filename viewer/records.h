@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <sys/types.h>
 
 #define MAXGRAPHS 5
@@ -190,11 +191,19 @@ void fileR_drop(void);
  * of the file; the points go to rows from scan->nb on, at most points_limit */
 enum read_end plain_read(int fd, POINTS *rows, SCAN *scan);
 
+/* PARTS: work(t, k) for k from 0 to n - 1 on up to threads threads
+ * (at most MAX_THREADS), this one the first (t the thread's number, 0
+ * here): each thread takes the next k left, and what no thread could be
+ * started for is left to the others */
+#define MAX_THREADS 16
+int16_t usable_processors(void);
+void on_threads(int threads, int n, const std::function<void(int t, int k)> &work);
+
 /* FASTREAD: the same reading on several threads, for large files: the
  * bytes from scan->end to size (the file's) on threads threads, 1 to
  * FAST_PARTS, that share its parts; fast_parts tells how many threads are
  * worth starting */
-#define FAST_PARTS 16
+#define FAST_PARTS MAX_THREADS
 int16_t fast_parts(off_t bytes);
 enum read_end fast_read(int fd, off_t size, int16_t threads, POINTS *rows, SCAN *scan);
 
