@@ -26,8 +26,7 @@
 #include "decimal.h"
 #include "records.h"
 
-#define THREAD_MIN                                                                                 \
-    (1 << 22) /* bytes a thread: less is read sooner than a busy machine starts one */
+#define THREAD_MIN (1 << 18) /* bytes a thread: less is read sooner than a thread is woken */
 #define WBUF (1 << 17)
 #define CHUNKS 4
 
