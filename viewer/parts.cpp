@@ -7,7 +7,10 @@
  * ran it, even when it found nothing left to do. A job waits only for the
  * helpers that took a part of it; one that wakes after the job is closed
  * goes back to sleep. The helpers' shared state is never freed, for they
- * still sleep on it as the process ends. */
+ * still sleep on it as the process ends.
+ * One job at a time has the helpers: a job wanted while another has them
+ * (the page drawn while the watch reads a file on its own thread) runs on
+ * its caller's thread alone, rather than wait. */
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -31,6 +34,7 @@ typedef struct {
     const std::function<void(int t, int k)> *work;
 } POOL;
 
+static std::mutex jobs; /* held by the job that has the helpers */
 static POOL *pool;
 static int helpers_nb;
 
@@ -75,6 +79,9 @@ static void helper(int t)
 void on_threads(int threads, int n, const std::function<void(int t, int k)> &work)
 {
     threads = std::min(std::min(threads, n), MAX_THREADS);
+    std::unique_lock<std::mutex> mine(jobs, std::defer_lock);
+    if (threads > 1 && !mine.try_lock())
+        threads = 1;
     if (pool == nullptr && threads > 1) {
         try {
             pool = new POOL();
