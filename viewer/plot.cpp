@@ -99,12 +99,12 @@ static void plot_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b);
 static void join_points(const FRAMEMAP *map, const grstrc *graph, int32_t a, int32_t b);
 static void run_start(RUN *run, int32_t i, PIXEL at);
 static void run_end(const FRAMEMAP *map, const grstrc *graph, const RUN *run);
-static void curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last);
+static inline void curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last);
 static void run_take(RUN *run, int32_t i, int64_t row);
 template <class B, class P>
 static void walk_points(const FRAMEMAP *map, const grstrc *graph, int32_t from, int32_t to, B begin,
                         P point);
-static void trace_begin(TRACE *t, int32_t i, const CPOINT *start, const CPOINT *before);
+static inline void trace_begin(TRACE *t, int32_t i, const CPOINT *start, const CPOINT *before);
 static void trace_marker(TRACE *t, int32_t i, const CPOINT *p);
 static bool marker_possible(const TRACE *t, const RUN *run);
 static void trace_found(TRACE *t, const RUN *run);
@@ -557,7 +557,7 @@ static void run_end(const FRAMEMAP *map, const grstrc *graph, const RUN *run)
  * MARKER_SPACING from the last one (horizontal distance plus vertical). For
  * a curve whose x rises the horizontal distance is never negative; one that
  * runs back counts it as a magnitude too. */
-static void curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last)
+static inline void curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last)
 {
     int64_t w = xfmax - xfmin, h = yfmax - yfmin;
     if (iabs(p.col - last->col) + iabs(last->row - p.row) > MARKER_SPACING && p.col >= 0 &&
@@ -597,7 +597,7 @@ static void walk_points(const FRAMEMAP *map, const grstrc *graph, int32_t from, 
  * first point): the run before it ends and its column is drawn, then the
  * segment into the new one (a dot for the first point). A part's first run
  * in the column of the run before it goes on with that run. */
-static void trace_begin(TRACE *t, int32_t i, const CPOINT *start, const CPOINT *before)
+static inline void trace_begin(TRACE *t, int32_t i, const CPOINT *start, const CPOINT *before)
 {
     if (t->open && start->col == t->run.col)
         return;
