@@ -99,13 +99,13 @@ static void plot_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b);
 static void join_points(const FRAMEMAP *map, const grstrc *graph, int32_t a, int32_t b);
 static void run_start(RUN *run, int32_t i, PIXEL at);
 static void run_end(const FRAMEMAP *map, const grstrc *graph, const RUN *run);
-static inline void curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last);
+static inline bool curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last);
 static void run_take(RUN *run, int32_t i, int64_t row);
 template <class B, class P>
 static void walk_points(const FRAMEMAP *map, const grstrc *graph, int32_t from, int32_t to, B begin,
                         P point);
 static inline void trace_begin(TRACE *t, int32_t i, const CPOINT *start, const CPOINT *before);
-static void trace_marker(TRACE *t, int32_t i, const CPOINT *p);
+static bool trace_marker(TRACE *t, int32_t i, const CPOINT *p);
 static bool marker_possible(const TRACE *t, const RUN *run);
 static void trace_found(TRACE *t, const RUN *run);
 static void plot_curve(const FRAMEMAP *map, const paperstrc *paper, const grstrc *graph);
@@ -557,13 +557,15 @@ static void run_end(const FRAMEMAP *map, const grstrc *graph, const RUN *run)
  * MARKER_SPACING from the last one (horizontal distance plus vertical). For
  * a curve whose x rises the horizontal distance is never negative; one that
  * runs back counts it as a magnitude too. */
-static inline void curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last)
+static inline bool curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last)
 {
     int64_t w = xfmax - xfmin, h = yfmax - yfmin;
-    if (iabs(p.col - last->col) + iabs(last->row - p.row) > MARKER_SPACING && p.col >= 0 &&
-        p.col <= w && p.row > 0 && p.row < h &&
-        print_marker((int16_t)p.col, (int16_t)p.row, paper->marker))
-        *last = p;
+    if (!(iabs(p.col - last->col) + iabs(last->row - p.row) > MARKER_SPACING && p.col >= 0 &&
+          p.col <= w && p.row > 0 && p.row < h &&
+          print_marker((int16_t)p.col, (int16_t)p.row, paper->marker)))
+        return false;
+    *last = p;
+    return true;
 }
 
 /* point i, at row, joins the run of its column */
@@ -619,12 +621,12 @@ static inline void trace_begin(TRACE *t, int32_t i, const CPOINT *start, const C
 }
 
 /* point i's marker, where the markers are on */
-static inline void trace_marker(TRACE *t, int32_t i, const CPOINT *p)
+static inline bool trace_marker(TRACE *t, int32_t i, const CPOINT *p)
 {
     const paperstrc *paper = t->paper;
     const double y = t->graph->y[i];
-    if (t->marks == MARKS_ON && !(t->rises && (y > paper->yzmax || y < paper->yzmin)))
-        curve_marker({p->col, p->row}, paper, &t->last);
+    return t->marks == MARKS_ON && !(t->rises && (y > paper->yzmax || y < paper->yzmin)) &&
+           curve_marker({p->col, p->row}, paper, &t->last);
 }
 
 /* whether a point of the run might still get a marker: inside the frame,
@@ -657,9 +659,11 @@ static void trace_found(TRACE *t, const RUN *run)
     run_take(&t->run, run->high, run->high_row);
     run_take(&t->run, run->low, run->low_row);
     t->run.last = run->last;
-    for (int32_t k = i; k <= run->last && marker_possible(t, run); k++) {
+    bool possible = marker_possible(t, run); /* changes only with the last marker */
+    for (int32_t k = i; k <= run->last && possible; k++) {
         const CPOINT p = k == i ? start : curve_point(t->map, graph->x[k], graph->y[k]);
-        trace_marker(t, k, &p);
+        if (trace_marker(t, k, &p))
+            possible = marker_possible(t, run);
     }
 }
 
