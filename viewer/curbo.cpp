@@ -83,6 +83,7 @@ int curbo_main(int argc, char **argv)
     complete_data(nrg, numefg);
     watch_start(nrg, numefg);
     desen(nrg);
+    watch_stop(); /* a read under way ends before the process does */
     closegraph();
     return 0;
 }

@@ -15,23 +15,18 @@
  * LIMITS: FAST_PARTS threads, CHUNKS chunks each; a chunk without such a
  * place is read on by the part before it. */
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <exception>
-#include <sched.h>
 #include <string_view>
 #include <sys/mman.h>
-#include <thread>
 #include <unistd.h>
 
 #include "decimal.h"
 #include "records.h"
 
-#define THREAD_MIN                                                                                 \
-    (1 << 22) /* bytes a thread: less is read sooner than a busy machine starts one */
+#define THREAD_MIN (1 << 18) /* bytes a thread: less is read sooner than a thread is woken */
 #define WBUF (1 << 17)
 #define CHUNKS 4
 
@@ -92,7 +87,6 @@ static size_t separator_in(const char *p, bool y)
 
 static ssize_t read_some(int fd, char *buf, size_t n, off_t at, int *err);
 static off_t begin_at(int fd, off_t from, off_t to, char *buf, int *err);
-template <class F> static void on_threads(int threads, int n, F work);
 static void populate(double *v, int64_t n);
 template <class F>
 static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int *err, F token);
@@ -226,28 +220,6 @@ static enum walk_end count_tokens(int fd, PART *p, char *buf)
     return WALK_END;
 }
 
-/* work(t, k) for k from 0 to n - 1 on threads threads, this one the first
- * (t the thread's number, 0 here): each thread takes the next k left, and
- * what no thread could be started for is left to the others */
-template <class F> static void on_threads(int threads, int n, F work)
-{
-    std::atomic<int> next{0};
-    auto worker = [&](int t) {
-        for (int k; (k = next++) < n;)
-            work(t, k);
-    };
-    std::thread pool[FAST_PARTS];
-    int started = 1;
-    try {
-        for (; started < std::min(threads, n); started++)
-            pool[started] = std::thread(worker, started);
-    } catch (const std::exception &) {
-    }
-    worker(0);
-    for (int t = 1; t < started; t++)
-        pool[t].join();
-}
-
 /* The tokens of [from, to), the first a y token if *y: token(text, len, y,
  * end, read, value) for each, without its separator, end the offset after
  * it; read tells that value is the token's, found on the way; a false from
@@ -314,11 +286,8 @@ static enum walk_end walk(int fd, off_t from, off_t to, bool *y, char *buf, int 
  * of them, taskset), so that no two of its threads wait for one another */
 int16_t fast_parts(off_t bytes)
 {
-    cpu_set_t cpus;
-    const off_t usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0
-                             ? CPU_COUNT(&cpus)
-                             : (off_t)std::thread::hardware_concurrency();
-    return (int16_t)std::clamp<off_t>(std::min<off_t>(bytes / THREAD_MIN, usable), 1, FAST_PARTS);
+    return (int16_t)std::clamp<off_t>(std::min<off_t>(bytes / THREAD_MIN, usable_processors()), 1,
+                                      FAST_PARTS);
 }
 
 enum read_end fast_read(int fd, off_t size, int16_t threads, POINTS *rows, SCAN *scan)

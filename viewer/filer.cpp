@@ -22,6 +22,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "decimal.h"
 #include "messages.h"
@@ -62,10 +63,12 @@ static struct {
     int16_t g;
     const char *name;
     bool append; /* into the graph's own rows */
+    int fd;      /* opened, not yet read: -1 */
+    struct stat st;
     POINTS rows;
     SCAN scan;
     KEPT kept;
-} pending;
+} pending = {false, 0, nullptr, false, -1, {}, {}, {}, {}};
 
 static void set_reason(const char *text);
 static void report(const char *fileN);
@@ -281,7 +284,7 @@ static bool end_failed(enum read_end end, int err, const char *fileN)
     return true;
 }
 
-int fileR_load(int16_t nrgc, const char *fileN, bool whole)
+int fileR_open(int16_t nrgc, const char *fileN, bool whole)
 {
     fileR_drop();
     set_reason("");
@@ -302,44 +305,62 @@ int fileR_load(int16_t nrgc, const char *fileN, bool whole)
         return -1;
     }
     const grstrc *g = &graphs[nrgc];
+    pending.fd = fd;
+    pending.st = st;
     pending.g = nrgc;
     pending.name = fileN;
     pending.append = !whole && only_grew(fd, nrgc, &st);
     pending.scan = {};
-    POINTS *rows = &pending.rows;
-    if (pending.append) {
+    if (pending.append)
         pending.scan = {g->points_nb, g->xmin, g->xmax, g->ymin, g->ymax, kept[nrgc].end, false, 0};
-        rows = graph_rows(nrgc);
-    }
+    return pending.append ? 1 : 0;
+}
+
+int fileR_read(void)
+{
+    const int16_t g = pending.g;
+    const int fd = pending.fd;
     SCAN *s = &pending.scan;
+    POINTS *rows = pending.append ? graph_rows(g) : &pending.rows;
+    pending.fd = -1;
     const bool fast = (int64_t)points_limit - s->nb > FAST_POINTS;
-    enum read_end end = fast ? fast_read(fd, st.st_size, fast_parts(st.st_size - s->end), rows, s)
-                             : plain_read(fd, rows, s);
+    enum read_end end =
+        fast ? fast_read(fd, pending.st.st_size, fast_parts(pending.st.st_size - s->end), rows, s)
+             : plain_read(fd, rows, s);
     if (end == READ_OK && !fast && rows->size > s->nb && rows_resize(rows, s->nb) != 0)
         end = READ_MEMORY;
     if (pending.append)
-        graph_bind(nrgc);
-    if (end_failed(end, s->err, fileN)) {
+        graph_bind(g);
+    if (end_failed(end, s->err, pending.name)) {
         close(fd);
         rows_resize(&pending.rows, 0);
         return -1;
     }
-    pending.kept.told = s->more && pending.append && kept[nrgc].told;
-    keep_ends(fd, &pending.kept, &st, s->end);
+    pending.kept.told = s->more && pending.append && kept[g].told;
+    keep_ends(fd, &pending.kept, &pending.st, s->end);
     close(fd);
     pending.loaded = true;
     return 0;
 }
 
-void fileR_take(void)
+int fileR_load(int16_t nrgc, const char *fileN, bool whole)
+{
+    return fileR_open(nrgc, fileN, whole) < 0 ? -1 : fileR_read();
+}
+
+void fileR_take(POINTS *old)
 {
     if (!pending.loaded)
         return;
     const int16_t g = pending.g;
     grstrc *gr = &graphs[g];
     const SCAN *s = &pending.scan;
-    if (!pending.append)
+    if (!pending.append) {
         graph_take(g, &pending.rows);
+        if (old != nullptr)
+            std::swap(*old, pending.rows);
+        rows_resize(&pending.rows, 0);
+    }
     gr->points_nb = s->nb;
     gr->xmin = s->nb > 0 ? s->xmin : EMPTY_GRAPH_MIN;
     gr->xmax = s->nb > 0 ? s->xmax : EMPTY_GRAPH_MAX;
@@ -356,6 +377,9 @@ void fileR_take(void)
 
 void fileR_drop(void)
 {
+    if (pending.fd >= 0)
+        close(pending.fd);
+    pending.fd = -1;
     rows_resize(&pending.rows, 0);
     pending.loaded = false;
 }
@@ -364,7 +388,7 @@ int fileR(int16_t nrgc, const char *fileN)
 {
     if (fileR_load(nrgc, fileN, true) != 0)
         return -1;
-    fileR_take();
+    fileR_take(nullptr);
     return 0;
 }
 

@@ -41,6 +41,25 @@ typedef struct {
  * other from its first point on. */
 typedef enum { MARKS_AHEAD, MARKS_ON, MARKS_DONE } MARKS;
 
+/* A curve as it is drawn: the run open (its column is drawn once the next
+ * one begins) and the markers' state. */
+typedef struct {
+    const FRAMEMAP *map;
+    const paperstrc *paper;
+    const grstrc *graph;
+    bool rises;
+    MARKS marks;
+    PIXEL last; /* the last marker, or where the markers start */
+    bool open;
+    RUN run;
+} TRACE;
+
+/* one part of a curve's points whose runs a thread finds */
+typedef struct {
+    bool falls;      /* a point's x lies below the one before it */
+    int32_t runs_nb; /* -1: more than PART_RUNS */
+} CURVE_PART;
+
 /* pixel offsets in long double, whose range no offset of finite doubles
  * leaves; cut: moved onto the edge of the box around the frame */
 typedef struct {
@@ -80,7 +99,15 @@ static void plot_segment(const FRAMEMAP *map, const CPOINT *a, const CPOINT *b);
 static void join_points(const FRAMEMAP *map, const grstrc *graph, int32_t a, int32_t b);
 static void run_start(RUN *run, int32_t i, PIXEL at);
 static void run_end(const FRAMEMAP *map, const grstrc *graph, const RUN *run);
-static void curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last);
+static inline bool curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last);
+static void run_take(RUN *run, int32_t i, int64_t row);
+template <class B, class P>
+static void walk_points(const FRAMEMAP *map, const grstrc *graph, int32_t from, int32_t to, B begin,
+                        P point);
+static inline void trace_begin(TRACE *t, int32_t i, const CPOINT *start, const CPOINT *before);
+static bool trace_marker(TRACE *t, int32_t i, const CPOINT *p);
+static bool marker_possible(const TRACE *t, const RUN *run);
+static void trace_found(TRACE *t, const RUN *run);
 static void plot_curve(const FRAMEMAP *map, const paperstrc *paper, const grstrc *graph);
 static void gr_plot(int16_t thispaper);
 static void xcg_colors(void);
@@ -97,6 +124,13 @@ static const long double ROW_EXACT = 0x1p48L;
 /* splits a long double into two halves whose products it holds exactly */
 static const long double SPLITTER = (long double)(1ULL << ((LDBL_MANT_DIG + 1) / 2)) + 1;
 static const int16_t LABEL_DIGITS = 3;
+/* points a thread finds the runs of: fewer are drawn sooner than a busy
+ * machine starts one */
+static const int32_t CURVE_PART_MIN = 1 << 18;
+static const int CURVE_CHUNKS = 2; /* parts a thread, taken in turn */
+static const int PART_RUNS = 1024; /* a rising curve has a run a column at most */
+static CURVE_PART curve_parts[MAX_THREADS * CURVE_CHUNKS];
+static RUN curve_runs[MAX_THREADS * CURVE_CHUNKS][PART_RUNS];
 static const int MENU_BAR_ROWS = 25;      /* the menu bars' strip at the bottom */
 static const size_t LEGEND_MIN_CHARS = 4; /* "..." and the last character */
 
@@ -523,13 +557,114 @@ static void run_end(const FRAMEMAP *map, const grstrc *graph, const RUN *run)
  * MARKER_SPACING from the last one (horizontal distance plus vertical). For
  * a curve whose x rises the horizontal distance is never negative; one that
  * runs back counts it as a magnitude too. */
-static void curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last)
+static inline bool curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last)
 {
     int64_t w = xfmax - xfmin, h = yfmax - yfmin;
-    if (iabs(p.col - last->col) + iabs(last->row - p.row) > MARKER_SPACING && p.col >= 0 &&
-        p.col <= w && p.row > 0 && p.row < h &&
-        print_marker((int16_t)p.col, (int16_t)p.row, paper->marker))
-        *last = p;
+    if (!(iabs(p.col - last->col) + iabs(last->row - p.row) > MARKER_SPACING && p.col >= 0 &&
+          p.col <= w && p.row > 0 && p.row < h &&
+          print_marker((int16_t)p.col, (int16_t)p.row, paper->marker)))
+        return false;
+    *last = p;
+    return true;
+}
+
+/* point i, at row, joins the run of its column */
+static inline void run_take(RUN *run, int32_t i, int64_t row)
+{
+    run->last = i;
+    if (row < run->high_row)
+        run->high_row = row, run->high = i;
+    if (row > run->low_row)
+        run->low_row = row, run->low = i;
+}
+
+/* The points from..to - 1 in order: begin(i, p, before) where a run begins
+ * (before the point in front of it, null for point 0; at from, whatever
+ * column the run before it had), then point(i, p) for each. */
+template <class B, class P>
+static void walk_points(const FRAMEMAP *map, const grstrc *graph, int32_t from, int32_t to, B begin,
+                        P point)
+{
+    CPOINT before = from > 0 ? curve_point(map, graph->x[from - 1], graph->y[from - 1]) : CPOINT{};
+    for (int32_t i = from; i < to; i++) {
+        const CPOINT p = curve_point(map, graph->x[i], graph->y[i]);
+        if (i == from || p.col != before.col)
+            begin(i, &p, i > 0 ? &before : nullptr);
+        point(i, &p);
+        before = p;
+    }
+}
+
+/* A run begins at point i, start, after the point before (none for the
+ * first point): the run before it ends and its column is drawn, then the
+ * segment into the new one (a dot for the first point). A part's first run
+ * in the column of the run before it goes on with that run. */
+static inline void trace_begin(TRACE *t, int32_t i, const CPOINT *start, const CPOINT *before)
+{
+    if (t->open && start->col == t->run.col)
+        return;
+    if (before == nullptr) {
+        t->last = {start->col, start->row}; /* the markers are counted from the first point */
+        plot_segment(t->map, start, start);
+    } else {
+        run_end(t->map, t->graph, &t->run);
+        plot_segment(t->map, before, start);
+    }
+    run_start(&t->run, i, {start->col, start->row});
+    t->open = true;
+    if (t->marks == MARKS_AHEAD && start->col >= 0) {
+        t->marks = MARKS_ON;
+        t->last = before != nullptr ? PIXEL{before->col, before->row} : t->last;
+    }
+    if (t->marks == MARKS_ON && t->rises && start->col > xfmax - xfmin)
+        t->marks = MARKS_DONE;
+}
+
+/* point i's marker, where the markers are on */
+static inline bool trace_marker(TRACE *t, int32_t i, const CPOINT *p)
+{
+    const paperstrc *paper = t->paper;
+    const double y = t->graph->y[i];
+    return t->marks == MARKS_ON && !(t->rises && (y > paper->yzmax || y < paper->yzmin)) &&
+           curve_marker({p->col, p->row}, paper, &t->last);
+}
+
+/* whether a point of the run might still get a marker: inside the frame,
+ * and more than MARKER_SPACING from the last one at one of its rows */
+static bool marker_possible(const TRACE *t, const RUN *run)
+{
+    const int64_t w = xfmax - xfmin, h = yfmax - yfmin;
+    if (t->marks != MARKS_ON || run->col < 0 || run->col > w || run->low_row <= 0 ||
+        run->high_row >= h)
+        return false;
+    return iabs(run->col - t->last.col) +
+               std::max(iabs(t->last.row - run->high_row), iabs(t->last.row - run->low_row)) >
+           MARKER_SPACING;
+}
+
+/* A run a part found, drawn as the points would have been one by one: its
+ * begin, its points joined to the run, and its markers, for which only
+ * the points of a run that may still get one are visited. */
+static void trace_found(TRACE *t, const RUN *run)
+{
+    const grstrc *graph = t->graph;
+    const int32_t i = run->first;
+    const CPOINT start = curve_point(t->map, graph->x[i], graph->y[i]);
+    if (i > 0) {
+        const CPOINT before = curve_point(t->map, graph->x[i - 1], graph->y[i - 1]);
+        trace_begin(t, i, &start, &before);
+    } else {
+        trace_begin(t, i, &start, nullptr);
+    }
+    run_take(&t->run, run->high, run->high_row);
+    run_take(&t->run, run->low, run->low_row);
+    t->run.last = run->last;
+    bool possible = marker_possible(t, run); /* changes only with the last marker */
+    for (int32_t k = i; k <= run->last && possible; k++) {
+        const CPOINT p = k == i ? start : curve_point(t->map, graph->x[k], graph->y[k]);
+        if (trace_marker(t, k, &p))
+            possible = marker_possible(t, run);
+    }
 }
 
 /* A curve is the polyline through its points, from a dot on the first one:
@@ -538,47 +673,74 @@ static void curve_marker(PIXEL p, const paperstrc *paper, PIXEL *last)
  * is drawn as one line (run_end) and the segments into and out of it as
  * they are: the same pixels, in a few lines a column, however many points
  * the file holds.
+ * A curve of many points has its runs found in parts side by side, each
+ * part's runs kept in a table of its own (a part of more runs than the
+ * table holds is walked again as it is drawn), and then drawn in order on
+ * this thread.
  * Markers: on a curve whose x rises, from the last point left of the frame
  * up to the first one beyond its right edge, and none on a point above or
  * below the window; on any other curve (a phase portrait, falling x), from
  * the first point on. */
 static void plot_curve(const FRAMEMAP *map, const paperstrc *paper, const grstrc *graph)
 {
-    const double *x = graph->x, *y = graph->y;
-    const int32_t n = graph->points_nb, w = xfmax - xfmin;
-    const bool rises = curve_rises(graph);
-    MARKS marks = rises ? MARKS_AHEAD : MARKS_ON;
-    CPOINT before = curve_point(map, x[0], y[0]);
-    PIXEL last = {before.col, before.row};
-    RUN run;
+    const int32_t n = graph->points_nb;
+    const int threads =
+        n < 2 * CURVE_PART_MIN
+            ? 1
+            : (int)std::clamp<int64_t>(std::min<int64_t>(n / CURVE_PART_MIN, usable_processors()),
+                                       1, MAX_THREADS);
+    const int nparts = threads > 1 ? threads * CURVE_CHUNKS : 1;
+    auto part_from = [&](int k) { return (int32_t)((int64_t)n * k / nparts); };
+    TRACE t = {};
+    t.map = map;
+    t.paper = paper;
+    t.graph = graph;
 
-    plot_segment(map, &before, &before);
-    run_start(&run, 0, last);
-    for (int32_t i = 0; i < n; i++) {
-        const CPOINT p = curve_point(map, x[i], y[i]);
-        const PIXEL at = {p.col, p.row};
-        if (at.col != run.col) {
-            run_end(map, graph, &run);
-            plot_segment(map, &before, &p); /* from the run's last point */
-            run_start(&run, i, at);
-        } else {
-            run.last = i;
-            if (at.row < run.high_row)
-                run.high_row = at.row, run.high = i;
-            if (at.row > run.low_row)
-                run.low_row = at.row, run.low = i;
-        }
-        if (marks == MARKS_AHEAD && at.col >= 0) {
-            marks = MARKS_ON;
-            last = {before.col, before.row};
-        }
-        if (marks == MARKS_ON && rises && at.col > w)
-            marks = MARKS_DONE;
-        if (marks == MARKS_ON && !(rises && (y[i] > paper->yzmax || y[i] < paper->yzmin)))
-            curve_marker(at, paper, &last);
-        before = p;
+    if (nparts == 1) {
+        t.rises = curve_rises(graph);
+    } else {
+        on_threads(threads, nparts, [&](int, int k) {
+            CURVE_PART *part = &curve_parts[k];
+            const int32_t from = part_from(k), to = part_from(k + 1);
+            part->falls = false;
+            for (int32_t i = std::max(from, 1); i < to && !part->falls; i++)
+                part->falls = graph->x[i] < graph->x[i - 1];
+            RUN *runs = curve_runs[k];
+            int32_t nb = -1;
+            walk_points(
+                map, graph, from, to,
+                [&](int32_t i, const CPOINT *p, const CPOINT *) {
+                    if (++nb < PART_RUNS)
+                        run_start(&runs[nb], i, {p->col, p->row});
+                },
+                [&](int32_t i, const CPOINT *p) {
+                    if (nb < PART_RUNS)
+                        run_take(&runs[nb], i, p->row);
+                });
+            part->runs_nb = nb < PART_RUNS ? nb + 1 : -1;
+        });
+        t.rises = true;
+        for (int k = 0; k < nparts; k++)
+            t.rises = t.rises && !curve_parts[k].falls;
     }
-    run_end(map, graph, &run);
+    t.marks = t.rises ? MARKS_AHEAD : MARKS_ON;
+    for (int k = 0; k < nparts; k++) {
+        if (nparts > 1 && curve_parts[k].runs_nb >= 0) {
+            for (int32_t r = 0; r < curve_parts[k].runs_nb; r++)
+                trace_found(&t, &curve_runs[k][r]);
+            continue;
+        }
+        walk_points(
+            map, graph, part_from(k), part_from(k + 1),
+            [&](int32_t i, const CPOINT *p, const CPOINT *before) {
+                trace_begin(&t, i, p, before);
+            },
+            [&](int32_t i, const CPOINT *p) {
+                run_take(&t.run, i, p->row);
+                trace_marker(&t, i, p);
+            });
+    }
+    run_end(map, graph, &t.run);
 }
 
 static void gr_plot(int16_t thispaper)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "records.h"
 
@@ -68,9 +69,7 @@ void graph_bind(int16_t g)
 
 void graph_take(int16_t g, POINTS *rows)
 {
-    rows_resize(&held[g], 0);
-    held[g] = *rows;
-    *rows = {};
+    std::swap(held[g], *rows);
     graph_bind(g);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <sys/types.h>
 
 #define MAXGRAPHS 5
@@ -165,7 +166,7 @@ int16_t scale_of(TRANSFORM transform);
 int16_t rows_resize(POINTS *rows, int32_t n); /* room for exactly n; -1 if memory is short */
 POINTS *graph_rows(int16_t g);                /* graph g's own; graph_bind(g) after a resize */
 void graph_bind(int16_t g);
-void graph_take(int16_t g, POINTS *rows); /* rows become graph g's, its old ones are freed */
+void graph_take(int16_t g, POINTS *rows); /* rows become graph g's, its old ones go to rows */
 
 /* FILER */
 #define TOKEN_MAX 24
@@ -175,17 +176,34 @@ const char *fileR_reason(void); /* why the last fileR failed, "" if it read */
 /* the watch's read: loaded, then taken or dropped; a file that only grew
  * since graph g read it is read from where that read ended, unless whole */
 int fileR_load(int16_t nrgc, const char *fileN, bool whole);
-void fileR_take(void);
+/* fileR_load in two steps: fileR_open opens and stats the file and tells
+ * the read to come: -1 failed, 0 the file whole into rows of its own, 1 an
+ * append into the graph's rows. A whole read's fileR_read may run on
+ * another thread while the caller goes on without FILER and without
+ * changing the graph; an append is read on the caller's thread. */
+int fileR_open(int16_t nrgc, const char *fileN, bool whole);
+int fileR_read(void);
+/* the read loaded becomes the graph's; the rows a whole read replaced go to
+ * old, for the caller to free, or are freed here when old is null */
+void fileR_take(POINTS *old);
 void fileR_drop(void);
 /* the reader of the file format, on a descriptor from scan->end to the end
  * of the file; the points go to rows from scan->nb on, at most points_limit */
 enum read_end plain_read(int fd, POINTS *rows, SCAN *scan);
 
+/* PARTS: work(t, k) for k from 0 to n - 1 on up to threads threads
+ * (at most MAX_THREADS), this one the first (t the thread's number, 0
+ * here): each thread takes the next k left, and what no thread could be
+ * started for is left to the others */
+#define MAX_THREADS 16
+int16_t usable_processors(void);
+void on_threads(int threads, int n, const std::function<void(int t, int k)> &work);
+
 /* FASTREAD: the same reading on several threads, for large files: the
  * bytes from scan->end to size (the file's) on threads threads, 1 to
  * FAST_PARTS, that share its parts; fast_parts tells how many threads are
  * worth starting */
-#define FAST_PARTS 16
+#define FAST_PARTS MAX_THREADS
 int16_t fast_parts(off_t bytes);
 enum read_end fast_read(int fd, off_t size, int16_t threads, POINTS *rows, SCAN *scan);
 
@@ -207,7 +225,7 @@ void watch_start(int16_t nrg, char *const *names);
  * before it starts, so no change could show between them, and a process
  * that closes an inotify descriptor waits for the kernel to let go of it */
 void watch_off(void);
-void watch_stop(void);
+void watch_stop(void); /* a read under way on the reader's thread is waited for and dropped */
 int16_t watch_wait(void);
 int16_t gr_reread(void);
 int16_t watch_reread(int16_t g);

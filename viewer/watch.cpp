@@ -25,17 +25,28 @@
  * under the user's limits, no permission, a folder gone with none above it
  * to watch) is looked at instead once a second (POLL_MS): a new size, time
  * or inode counts as a touch. The first failure of inotify is said once on
- * stderr. */
+ * stderr.
+ * A file read whole is read on a thread of its own (one read at a time),
+ * so that the keys are answered on the old points meanwhile; the new
+ * points are taken on this thread, when the main menu next waits, and only
+ * once the read is complete. The wait is on an epoll descriptor that holds
+ * the inotify one and the reader's end. An append, a read of its new bytes
+ * into the graph's own rows, and R read on this thread. */
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <string>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "gfx.h"
@@ -75,7 +86,22 @@ typedef struct {
     struct stat seen;
 } touch;
 
+/* the read under way on the reader's thread, and what its end is told by */
+typedef struct {
+    std::thread *thread; /* none when no read is under way */
+    std::atomic<bool> done;
+    int16_t g;
+    int result; /* fileR_read's */
+    unsigned events;
+    bool there;
+    struct stat before;
+} aside;
+
 static int inotify_fd = -1;
+static int wait_fd = -1; /* epoll: the inotify descriptor and done_fd; -1 reads on this thread */
+static int done_fd = -1; /* eventfd the reader's thread ends with */
+static aside reading;
+static std::thread *freeing; /* the old points of the last read taken aside */
 static bool watching = true; /* watch_off() turns it off */
 static watched files[3 * MAXGRAPHS];
 static int16_t files_nb;
@@ -105,7 +131,15 @@ static long due_at(int16_t g);
 static long empty_left(touch *t, const struct stat *st);
 static bool same_shown(double a, double b);
 static bool same_version(const struct stat *a, const struct stat *b);
-static int16_t reread_one(int16_t g, bool whole);
+static void wait_set_up(void);
+static bool read_aside(int16_t g, unsigned events, bool there, const struct stat *before);
+static int16_t reread_end(int16_t g, int result, unsigned events, bool there,
+                          const struct stat *before, bool aside);
+static void aside_join(void);
+static int16_t aside_end(void);
+static void aside_drop(void);
+static void free_aside(POINTS *old);
+static int16_t reread_one(int16_t g, bool whole, bool may_aside);
 static int16_t reread(bool all);
 
 static long now_ms(void)
@@ -243,6 +277,7 @@ void watch_start(int16_t nrg, char *const *names)
     inotify_fd = watching ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
     if (watching && inotify_fd < 0)
         say_polled(errno);
+    wait_set_up();
     for (int16_t i = 0; i < nrg; i++) {
         struct stat st;
         touches[i] = {};
@@ -277,6 +312,13 @@ void watch_off(void)
 
 void watch_stop(void)
 {
+    aside_drop();
+    free_aside(nullptr);
+    if (wait_fd >= 0)
+        close(wait_fd);
+    if (done_fd >= 0)
+        close(done_fd);
+    wait_fd = done_fd = -1;
     if (inotify_fd >= 0)
         close(inotify_fd);
     inotify_fd = -1;
@@ -443,22 +485,111 @@ static long empty_left(touch *t, const struct stat *st)
 
 int16_t watch_reread(int16_t g)
 {
-    return reread_one(g, false);
+    return reread_one(g, false, false);
+}
+
+/* The wait watches the inotify descriptor and the reader's end at once.
+ * Without epoll or an eventfd every read runs on this thread; so it does
+ * with the watching off (curbo-shot, whose keys are all queued at once:
+ * a key answered before a read ends would make its picture a matter of
+ * timing). */
+static void wait_set_up(void)
+{
+    if (!watching)
+        return;
+    done_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    wait_fd = epoll_create1(EPOLL_CLOEXEC);
+    struct epoll_event in = {EPOLLIN, {}}, done = {EPOLLIN, {}};
+    if (done_fd < 0 || wait_fd < 0 || epoll_ctl(wait_fd, EPOLL_CTL_ADD, done_fd, &done) != 0 ||
+        (inotify_fd >= 0 && epoll_ctl(wait_fd, EPOLL_CTL_ADD, inotify_fd, &in) != 0)) {
+        if (wait_fd >= 0)
+            close(wait_fd);
+        if (done_fd >= 0)
+            close(done_fd);
+        wait_fd = done_fd = -1;
+    }
+}
+
+/* Starts the read that fileR_open set up on the reader's thread; false if
+ * no thread can be had, and the read is then the caller's. */
+static bool read_aside(int16_t g, unsigned events, bool there, const struct stat *before)
+{
+    if (wait_fd < 0)
+        return false;
+    reading.g = g;
+    reading.events = events;
+    reading.there = there;
+    reading.before = *before;
+    reading.done = false;
+    try {
+        reading.thread = new std::thread([] {
+            reading.result = fileR_read();
+            reading.done = true;
+            const uint64_t one = 1;
+            if (write(done_fd, &one, sizeof one) != sizeof one)
+                abort(); /* an eventfd takes it unless it is at its limit */
+        });
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+/* The reader's thread ended, and its end taken from done_fd */
+static void aside_join(void)
+{
+    reading.thread->join();
+    delete reading.thread;
+    reading.thread = nullptr;
+    uint64_t ends;
+    while (read(done_fd, &ends, sizeof ends) < 0 && errno == EINTR)
+        ;
+}
+
+/* The read's end, once its thread is done: taken or not by the rules */
+static int16_t aside_end(void)
+{
+    aside_join();
+    return reread_end(reading.g, reading.result, reading.events, reading.there, &reading.before,
+                      true);
+}
+
+/* The read under way, waited for and left untaken; its file stays touched */
+static void aside_drop(void)
+{
+    if (reading.thread == nullptr)
+        return;
+    aside_join();
+    fileR_drop();
+    touches[reading.g].pending = true;
+}
+
+/* The old points of a large file take milliseconds to give back (some
+ * 20 ms for 10 000 000): a thread of their own does it after the last one
+ * (null: only that one waited for), or this one if none can be had. */
+static void free_aside(POINTS *old)
+{
+    if (freeing != nullptr) {
+        freeing->join();
+        delete freeing;
+        freeing = nullptr;
+    }
+    if (old == nullptr || old->size == 0)
+        return;
+    try {
+        freeing = new std::thread([rows = *old]() mutable { rows_resize(&rows, 0); });
+    } catch (const std::exception &) {
+        rows_resize(old, 0);
+    }
 }
 
 /* A file that only grew is read from where its last read ended, unless
- * whole; the read is taken only if the file did not change while it ran. */
-static int16_t reread_one(int16_t g, bool whole)
+ * whole; the read is taken only if the file did not change while it ran.
+ * A whole read may go to the reader's thread: 2 while it runs there. */
+static int16_t reread_one(int16_t g, bool whole, bool may_aside)
 {
-    grstrc *gr = &graphs[g];
-    paperstrc *p = &papers[g];
     touch *t = &touches[g];
-    const bool x_follows =
-        axis_follows(p->xzmin, p->xzmax, p->nr_int_x, p->x_transform, gr->xmin, gr->xmax);
-    const bool y_follows =
-        axis_follows(p->yzmin, p->yzmax, p->nr_int_y, p->y_transform, gr->ymin, gr->ymax);
-
-    struct stat before, after;
+    struct stat before;
     follow_start_folder();
     const bool there = stat(file_names[g], &before) == 0;
     if (there && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode)) {
@@ -469,12 +600,34 @@ static int16_t reread_one(int16_t g, bool whole)
     }
     const unsigned events = t->events;
     reread_reason = fileR_reason(); /* filled by the read below */
-    const int result = fileR_load(g, file_names[g], whole);
+    int result = fileR_open(g, file_names[g], whole);
+    if (result == 0 && may_aside && read_aside(g, events, there, &before))
+        return 2;
+    if (result >= 0)
+        result = fileR_read();
+    return reread_end(g, result, events, there, &before, false);
+}
+
+/* The end of a read begun when the file's touches were events and it was as
+ * before shows (there: it was at all): the new points taken, unless the file
+ * changed meanwhile or was found empty once only, and the papers that follow
+ * their graph fitted to them. */
+static int16_t reread_end(int16_t g, int result, unsigned events, bool there,
+                          const struct stat *before, bool aside)
+{
+    grstrc *gr = &graphs[g];
+    paperstrc *p = &papers[g];
+    touch *t = &touches[g];
+    const bool x_follows =
+        axis_follows(p->xzmin, p->xzmax, p->nr_int_x, p->x_transform, gr->xmin, gr->xmax);
+    const bool y_follows =
+        axis_follows(p->yzmin, p->yzmax, p->nr_int_y, p->y_transform, gr->ymin, gr->ymax);
+    struct stat after;
     if (inotify_fd >= 0)
         read_events();
     const bool changed = t->events != events || (stat(file_names[g], &after) == 0) != there ||
-                         (there && !same_version(&before, &after));
-    const long left = changed ? SETTLE_MS : empty_left(t, there ? &before : nullptr);
+                         (there && !same_version(before, &after));
+    const long left = changed ? SETTLE_MS : empty_left(t, there ? before : nullptr);
     const bool not_yet = left > 0;
     if (not_yet) {
         fileR_drop(); /* the graph keeps what it shows */
@@ -485,10 +638,12 @@ static int16_t reread_one(int16_t g, bool whole)
     t->pending = false;
     t->seen_there = there; /* what was read is no change for the next look */
     if (there)
-        t->seen = before;
+        t->seen = *before;
     if (result == -1)
         return -1;
-    fileR_take();
+    POINTS old = {};
+    fileR_take(aside ? &old : nullptr);
+    free_aside(&old);
     if (x_follows)
         fit_paper_x(g);
     if (y_follows)
@@ -496,26 +651,34 @@ static int16_t reread_one(int16_t g, bool whole)
     return 0;
 }
 
-/* Re-reads the files that are due, or all; the reasons of those that fail
- * make the note. Returns the number of reads taken, failed ones included. */
+/* Ends the read under way once it is done, then re-reads the files that
+ * are due, or all (R, on this thread: the read under way is waited for and
+ * dropped first); the reasons of those that fail make the note. Returns
+ * the number of reads taken, failed ones included. */
 static int16_t reread(bool all)
 {
     std::string note;
     int16_t read_nb = 0;
-    const long now = now_ms();
-
-    for (int16_t g = 0; g < graphs_nb; g++) {
-        if (!all && due_at(g) > now)
-            continue;
-        const int16_t r = reread_one(g, all);
-        if (r == 1)
-            continue; /* caught changing: tried again later */
+    auto count = [&](int16_t g, int16_t r) {
+        if (r == 1 || r == 2)
+            return; /* caught changing: tried again later; or still under way */
         read_nb++;
         if (r == 0)
-            continue;
+            return;
         if (!note.empty())
             note += "; ";
         note += std::string(graphs[g].name) + ": " + reread_reason;
+    };
+
+    if (all)
+        aside_drop();
+    else if (reading.thread != nullptr && reading.done)
+        count(reading.g, aside_end());
+    const long now = now_ms();
+    for (int16_t g = 0; g < graphs_nb && reading.thread == nullptr; g++) {
+        if (!all && due_at(g) > now)
+            continue;
+        count(g, reread_one(g, all, !all));
     }
     if (!note.empty()) {
         snprintf(failed_note, sizeof failed_note, "%s", note.c_str());
@@ -526,19 +689,26 @@ static int16_t reread(bool all)
     return read_nb;
 }
 
+/* While a read is under way, nothing else is due: the wait is for a key,
+ * an event or the read's end, with a timeout rather than none, for the
+ * headless screen takes a wait for ever as one that only a key can end. */
 int16_t watch_wait(void)
 {
     for (;;) {
         long due = LONG_MAX;
         for (int16_t g = 0; g < graphs_nb; g++)
             due = std::min(due, polled(g) ? std::min(due_at(g), next_poll) : due_at(g));
-        const long left = due == LONG_MAX ? -1 : std::max(due - now_ms(), 0L);
+        long left = due == LONG_MAX ? -1 : std::max(due - now_ms(), 0L);
+        if (reading.thread != nullptr)
+            left = reading.done ? 0 : INT_MAX;
         if (left != 0) {
-            int r = key_wait(inotify_fd, (int)std::min(left, (long)INT_MAX));
+            int r =
+                key_wait(wait_fd >= 0 ? wait_fd : inotify_fd, (int)std::min(left, (long)INT_MAX));
             if (r == 1)
                 return 1;
             if (r == 0) {
-                read_events();
+                if (inotify_fd >= 0)
+                    read_events();
                 continue;
             }
         }

@@ -394,7 +394,7 @@ TEST_F(FileRTest, AFileThatOnlyGrewIsReadOnFromItsEnd)
             ASSERT_EQ(truncate(name.c_str(), (off_t)bytes.size()), 0);
         }
         ASSERT_EQ(fileR_load(0, name.c_str(), false), 0) << fileR_reason();
-        fileR_take();
+        fileR_take(nullptr);
         // the plain whole read of the same bytes, into graph 1
         ASSERT_EQ(fileR(1, name.c_str()), 0);
         const grstrc &g = graphs[0], &whole = graphs[1];
@@ -426,7 +426,7 @@ TEST_F(FileRTest, AnAppendCaughtInsideALineKeepsTheGraph)
     EXPECT_EQ(graphs[0].points_nb, 3);
     std::ofstream(name, std::ios::binary | std::ios::app) << "-6\r\n";
     ASSERT_EQ(fileR_load(0, name.c_str(), false), 0);
-    fileR_take();
+    fileR_take(nullptr);
     expect_points({{0, 0}, {1, -2}, {2, -4}, {3, -6}}, "after the line was ended");
 }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <future>
+#include <thread>
 #include <utility>
 
 extern "C" int __real_open(const char *path, int flags, ...);
@@ -97,6 +99,148 @@ TEST_F(WatchTest, RCaughtByAWriterKeepsTheGraph)
     EXPECT_EQ(graphs[0].points_nb, 3);
     ASSERT_EQ(watch_wait(), 0);
     EXPECT_EQ(graphs[0].points_nb, 2);
+}
+
+// The reader's thread held at its close, once it has read the whole file,
+// until the test lets it go: the read is then under way for certain.
+class HeldRead
+{
+  public:
+    std::promise<void> entered;
+    HeldRead()
+    {
+        on_close = [this] {
+            entered.set_value();
+            gone.wait_for(std::chrono::seconds(10)); // a read on the test's own thread goes on
+        };
+    }
+    // a test that failed before letting it go leaves no thread behind
+    ~HeldRead()
+    {
+        if (!let_go)
+            go();
+    }
+    void go()
+    {
+        let_go = true;
+        going.set_value();
+    }
+    // the reader has read the file and waits to end
+    void reached()
+    {
+        ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(20)),
+                  std::future_status::ready)
+            << "the read never reached its close";
+    }
+
+  private:
+    std::promise<void> going;
+    std::shared_future<void> gone = going.get_future().share();
+    bool let_go = false;
+};
+
+void rename_over(const std::string &bytes)
+{
+    put("d.dat.tmp", bytes);
+    std::filesystem::rename("d.dat.tmp", "d.dat");
+}
+
+// Keys typed while a file is read again are answered on the points shown;
+// the new ones come when the read has ended.
+TEST_F(WatchTest, KeysAreAnsweredWhileAFileIsReadAgain)
+{
+    HeldRead held;
+    rename_over(third);
+    headless_push_key('k');
+    ASSERT_EQ(watch_wait(), 1) << "the key waited for the read";
+    held.reached();
+    EXPECT_EQ(x_getch(), 'k');
+    headless_push_key('m');
+    ASSERT_EQ(watch_wait(), 1) << "a second key waited for the read";
+    EXPECT_EQ(x_getch(), 'm');
+    EXPECT_EQ(graphs[0].points_nb, 3) << "the read's points were shown before it ended";
+    EXPECT_EQ(graphs[0].y[1], 3);
+    held.go();
+    ASSERT_EQ(watch_wait(), 0);
+    EXPECT_EQ(graphs[0].points_nb, 4);
+    EXPECT_EQ(graphs[0].y[3], 9);
+    EXPECT_EQ(papers[0].yzmax, 9) << "the y axis follows the new points";
+}
+
+// "i,k*i" for i below n
+std::string lines(int n, int k)
+{
+    std::string text;
+    for (int i = 0; i < n; i++)
+        text += std::to_string(i) + "," + std::to_string(k * i) + "\r\n";
+    return text;
+}
+
+// A file large enough for the reader's own threads: while it is read, the
+// graph keeps every old point; then it holds every new one and no other.
+TEST_F(WatchTest, TheNewPointsComeWholeOnceTheReadEnded)
+{
+    const int32_t saved = points_limit;
+    points_limit = INT32_MAX;
+    const int old_nb = 150000, new_nb = 400000;
+    put("d.dat", lines(old_nb, 2));
+    ASSERT_EQ(fileR(0, name), 0);
+    complete_data(1, names);
+    watch_start(1, names);
+    HeldRead held;
+    rename_over(lines(new_nb, -3));
+    headless_push_key('k');
+    ASSERT_EQ(watch_wait(), 1);
+    held.reached();
+    EXPECT_EQ(x_getch(), 'k');
+    ASSERT_EQ(graphs[0].points_nb, old_nb);
+    int wrong = 0;
+    for (int i = 0; i < old_nb; i++)
+        wrong += graphs[0].x[i] != i || graphs[0].y[i] != 2.0 * i;
+    EXPECT_EQ(wrong, 0) << "old points changed while the file was read";
+    held.go();
+    ASSERT_EQ(watch_wait(), 0);
+    ASSERT_EQ(graphs[0].points_nb, new_nb);
+    wrong = 0;
+    for (int i = 0; i < new_nb; i++)
+        wrong += graphs[0].x[i] != i || graphs[0].y[i] != -3.0 * i;
+    EXPECT_EQ(wrong, 0) << "points of the new file differ";
+    EXPECT_EQ(graphs[0].ymin, -3.0 * (new_nb - 1));
+    points_limit = saved;
+}
+
+// A file changed again while it is read: that read is never shown, and the
+// one after it shows the last version.
+TEST_F(WatchTest, AReadOvertakenByAChangeIsNotShown)
+{
+    HeldRead held;
+    rename_over(third);
+    headless_push_key('k');
+    ASSERT_EQ(watch_wait(), 1);
+    held.reached();
+    EXPECT_EQ(x_getch(), 'k');
+    rename_over(second);
+    held.go();
+    ASSERT_EQ(watch_wait(), 0);
+    EXPECT_EQ(graphs[0].points_nb, 2) << "the overtaken read was shown";
+    EXPECT_EQ(graphs[0].y[1], -1);
+}
+
+// R while a read is under way waits for it and reads the file itself.
+TEST_F(WatchTest, RTakesOverTheReadUnderWay)
+{
+    HeldRead held;
+    rename_over(third);
+    headless_push_key('k');
+    ASSERT_EQ(watch_wait(), 1);
+    held.reached();
+    EXPECT_EQ(x_getch(), 'k');
+    rename_over(second);
+    std::thread let_go([&] { held.go(); });
+    EXPECT_EQ(gr_reread(), 0);
+    let_go.join();
+    EXPECT_EQ(graphs[0].points_nb, 2);
+    EXPECT_EQ(graphs[0].y[1], -1);
 }
 
 } // namespace
