@@ -6,11 +6,11 @@
 # to Graph as a seat does; the windows, their order and the keyboard focus
 # are asked of the compositor (swaymsg, weston-debug's scene graph; weston
 # tells no focus, its XWayland does):
-# - the main window comes (over the whole output where the compositor
-#   does not tile), and a box takes the keys and gives them back;
+# - the main window comes over the whole output, and a box takes the keys
+#   and gives them back;
 # - the viewer comes above the main window (floating where the compositor
-#   tiles, the main window keeping its place), and the keys act on the main window at once, whichever of the
-#   two the compositor gave the keyboard;
+#   tiles, the main window keeping its place), and the keys act on the main
+#   window at once, whichever of the two the compositor gave the keyboard;
 # - a dialog opens above the viewer, and the curve it loads is drawn on
 #   the screen (checked on native Wayland where the main window covers the
 #   output);
@@ -52,6 +52,11 @@ fail() {
 
 # The compositor's windows from the top down, one a line:
 # title|floating (1, 0)|focused (1, 0, - unknown)|x|y|width|height
+# Under sway the place is the window's whole box in the layout, title bar
+# and all: its tree gives a window's box less the title bar of the border
+# drawn, and a window just mapped has none drawn until it has taken the size
+# sway gave it, so that the same box shows a title bar's height lower a
+# moment later.
 windows() {
     case $COMPOSITOR in
     sway)
@@ -64,9 +69,9 @@ def walk(node, floating):
     for child in node.get("floating_nodes", []):
         walk(child, True)
     if node.get("pid") is not None:
-        r = node["rect"]
-        rows.append("%s|%d|%d|%d|%d|%d|%d" % (node["name"], floating, node["focused"],
-                                           r["x"], r["y"], r["width"], r["height"]))
+        r, title = node["rect"], node["deco_rect"]["height"]
+        rows.append("%s|%d|%d|%d|%d|%d|%d" % (node["name"], floating, node["focused"], r["x"],
+                                           r["y"] - title, r["width"], r["height"] + title))
 walk(json.load(sys.stdin), False)
 print("\n".join(reversed(rows)))'
         ;;
@@ -167,15 +172,15 @@ H=$2
 xdotool mousemove $((W / 2)) $((H / 2))
 
 STEP="main window"
-# where the compositor does not tile, it covers the output once maximized (a
-# view may reach beyond the output with its shadow)
+# it covers the output, once maximized where the compositor does not tile,
+# as the one window of the workspace where it does (a view may reach beyond
+# the output with its shadow)
 wait_for_window Velmora > /dev/null
 n=0
 while line=$(windows | grep -m 1 '^Velmora|') && IFS='|' read -r _ FLOAT _ MX MY MW MH << EOF &&
 $line
 EOF
-    [ $COMPOSITOR != sway ] && { [ "$MX" -gt 0 ] || [ "$MY" -gt 0 ] ||
-        [ $((MX + MW)) -lt "$W" ] || [ $((MY + MH)) -lt "$H" ]; }; do
+    [ "$MX" -gt 0 ] || [ "$MY" -gt 0 ] || [ $((MX + MW)) -lt "$W" ] || [ $((MY + MH)) -lt "$H" ]; do
     n=$((n + 1))
     [ $n -le 100 ] || fail "main window at $MX,$MY, ${MW}x$MH, not over the ${W}x$H output"
     sleep 0.1
@@ -222,9 +227,14 @@ xdotool key Return
 wait_until_gone 'Incarca Fisierul'
 expect_focus Velmora input.dat
 if [ $COMPOSITOR != sway ] && [ -z "${GRAPH_DISPLAY:-}" ]; then
-    sleep 1
-    import -window root shot.png
-    "$CHECK" --except "$VX" "$VY" "$VW" "$VH" shot.png "$W" "$H"
+    # the screen is taken again until the curve is on it
+    n=0
+    until import -window root shot.png &&
+        "$CHECK" --except "$VX" "$VY" "$VW" "$VH" shot.png "$W" "$H" > shot.log; do
+        n=$((n + 1))
+        [ $n -le 50 ] || fail "the curve is not on the screen: $(head -n 5 shot.log)"
+        sleep 0.1
+    done
 fi
 
 STEP="a click on the plot"
