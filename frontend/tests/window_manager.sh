@@ -26,9 +26,9 @@ for needed in $program dbus-run-session $($xwayland && echo Xwayland); do
 done
 home=$(mktemp -d) || exit 1
 case $program in
-kwin_x11) HOME=$home dbus-run-session -- kwin_x11 --replace > "$home/wm.log" 2>&1 & ;;
-mutter) HOME=$home dbus-run-session -- mutter --x11 --replace > "$home/wm.log" 2>&1 & ;;
-xfwm4) HOME=$home dbus-run-session -- xfwm4 --replace --compositor=off > "$home/wm.log" 2>&1 & ;;
+kwin_x11) HOME=$home setsid dbus-run-session -- kwin_x11 --replace > "$home/wm.log" 2>&1 & ;;
+mutter) HOME=$home setsid dbus-run-session -- mutter --x11 --replace > "$home/wm.log" 2>&1 & ;;
+xfwm4) HOME=$home setsid dbus-run-session -- xfwm4 --replace --compositor=off > "$home/wm.log" 2>&1 & ;;
 sway | weston)
     # the output as large as the X screen it is nested in
     set -- $(xdotool getdisplaygeometry) "$@"
@@ -58,18 +58,21 @@ sway)
         fi
     } > "$home/sway.conf"
     HOME=$home XDG_RUNTIME_DIR=$runtime WLR_BACKENDS=x11 WLR_RENDERER=pixman \
-        WLR_LIBINPUT_NO_DEVICES=1 $as dbus-run-session -- sway -c "$home/sway.conf" \
+        WLR_LIBINPUT_NO_DEVICES=1 setsid $as dbus-run-session -- sway -c "$home/sway.conf" \
         > "$home/wm.log" 2>&1 &
     ;;
 weston)
     printf '[core]\nxwayland=%s\n[shell]\npanel-position=none\n' $xwayland > "$home/weston.ini"
-    HOME=$home XDG_RUNTIME_DIR=$runtime dbus-run-session -- weston --config="$home/weston.ini" \
+    HOME=$home XDG_RUNTIME_DIR=$runtime setsid dbus-run-session -- weston --config="$home/weston.ini" \
         --backend=x11-backend.so --width=$width --height=$height --socket=wayland-0 --debug \
         > "$home/wm.log" 2>&1 &
     ;;
 esac
+# Each runs in a process group of its own, ended whole: a signal to the
+# bus's wrapper alone ends no more than the wrapper, and weston outlives the
+# X server it is nested in, spinning, with its XWayland.
 manager=$!
-trap 'kill $manager 2> /dev/null; wait $manager 2> /dev/null; rm -rf "$home"' EXIT
+trap 'kill -- -$manager 2> /dev/null; wait $manager 2> /dev/null; rm -rf "$home"' EXIT
 if [ $program = sway ] || [ $program = weston ]; then
     # it serves once its socket is there, and its XWayland once it is named
     n=0
