@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a command under a window manager of a desktop, started on the X
 # display it finds (tests/xvfb-exec gives one), with a configuration and a
-# session bus of its own; ends it afterwards. A window manager that is not
+# session bus of its own; ends it afterwards, with all it started (the run
+# fails if any of it outlives that). A window manager that is not
 # installed ends the run with status 77, which CTest shows as skipped.
 # A Wayland compositor (sway, weston) runs nested: its output is a window on
 # that X display, which takes the keys and the pointer that xdotool sends
@@ -72,7 +73,38 @@ esac
 # bus's wrapper alone ends no more than the wrapper, and weston outlives the
 # X server it is nested in, spinning, with its XWayland.
 manager=$!
-trap 'kill -- -$manager 2> /dev/null; wait $manager 2> /dev/null; rm -rf "$home"' EXIT
+
+# The processes of the group still running, one a line (zombies aside:
+# their new parent reaps them).
+group_left() {
+    for stat in /proc/[0-9]*/stat; do
+        { read -r line < "$stat"; } 2> /dev/null || continue
+        set -- ${line##*) }
+        [ "$3" != "$manager" ] || [ "$1" = Z ] || echo "${line%%) *})"
+    done
+}
+
+# Ends the desktop; one that leaves a process behind after 15 s fails the
+# run, and what it left is killed.
+end_desktop() {
+    status=$?
+    kill -- -$manager 2> /dev/null
+    wait $manager 2> /dev/null
+    n=0
+    while left=$(group_left) && [ -n "$left" ]; do
+        n=$((n + 1))
+        if [ $n -gt 150 ]; then
+            echo "window_manager.sh: $program left running:" $left >&2
+            kill -s KILL -- -$manager 2> /dev/null
+            status=1
+            break
+        fi
+        sleep 0.1
+    done
+    rm -rf "$home"
+    exit $status
+}
+trap end_desktop EXIT
 if [ $program = sway ] || [ $program = weston ]; then
     # it serves once its socket is there, and its XWayland once it is named
     n=0
