@@ -6,6 +6,7 @@
 #include "Modal.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -72,19 +73,38 @@ void TForm::SetStayOnTop()
 void TForm::Show()
 {
     if (Maximized) {
-        // Without a window manager nobody maximizes: take the area ourselves.
-        setGeometry(screen()->availableGeometry());
+        // Without a window manager nobody maximizes: take the area ourselves,
+        // on the primary monitor (Qt would take the one under the default
+        // geometry, the leftmost).
+        QScreen *Primary = QGuiApplication::primaryScreen();
+        if (!isVisible()) {
+            create();
+            windowHandle()->setScreen(Primary);
+        }
+        setGeometry(Primary->availableGeometry());
         showMaximized();
     } else {
         // Shown while another window has the keyboard, it leaves it there.
         QWidget *Active = ActiveWindow();
         setAttribute(Qt::WA_ShowWithoutActivating, Active && Active != this);
+        if (!Placed) {
+            // its place is on the monitor of the window it opens over
+            Placed = true;
+            const QScreen *On =
+                Active && Active != this ? Active->screen() : QGuiApplication::primaryScreen();
+            move(pos() + On->geometry().topLeft());
+        }
         if (Active && Active != this && (windowFlags() & Qt::WindowStaysOnTopHint)) {
             Owner = Active;
             // Wayland has no stay-on-top layer for ordinary windows: every
             // compositor keeps a transient child above its parent, and a
-            // tiling one lets it float.
+            // tiling one lets it float (an X window there only if it is a
+            // dialog). An X window manager is left an ordinary window: a
+            // dialog is one openbox frames later, after it has been placed.
             if (!isVisible()) {
+                if (QGuiApplication::platformName() == QLatin1String("wayland") ||
+                    qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+                    setWindowFlag(Qt::Dialog);
                 create();
                 windowHandle()->setTransientParent(Active->windowHandle());
             }
@@ -103,6 +123,7 @@ void TForm::BringToFront()
 
 void TForm::Activate()
 {
+    ActivationAsked = true;
     activateWindow();
 }
 
@@ -221,6 +242,28 @@ bool TForm::eventFilter(QObject *Watched, QEvent *Event)
         KeepOnScreen();
     }
     return QWidget::eventFilter(Watched, Event);
+}
+
+bool TForm::event(QEvent *Event)
+{
+    // Some window managers drop the maximized state that a window names
+    // before it is mapped (weston's for X windows): it is asked once more,
+    // once the window is there.
+    if (Event->type() == QEvent::WindowStateChange && Maximized && !MaximizedAgain &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+        MaximizedAgain = true;
+        QMetaObject::invokeMethod(this, &QWidget::showMaximized, Qt::QueuedConnection);
+    }
+    // A window manager may give the keyboard to a form kept above its
+    // window, as it appears or as a dialog above it closes: unless the
+    // program asked for it, the form hands it back at once (where the window
+    // manager lets it; the key passing below covers the others).
+    if (Event->type() == QEvent::WindowActivate && !ActivationAsked && Owner &&
+        Owner->isVisible() && Owner->isEnabled() && !QApplication::activeModalWidget())
+        Owner->activateWindow();
+    else if (Event->type() == QEvent::WindowDeactivate)
+        ActivationAsked = false;
+    return QWidget::event(Event);
 }
 
 // A compositor may give the keyboard to a window kept above its parent, or

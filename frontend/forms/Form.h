@@ -28,9 +28,10 @@ class TForm : public QWidget
     QString Caption() const;
     void SetBorderlessMaximized();
     void SetStayOnTop();
-    // A form that is not maximized is shown wholly on the screen, moved in
-    // from its place as far as it must, and leaves the keyboard with the
-    // window of the program that has it.
+    // A maximized form opens on the primary monitor. A form that is not is
+    // placed on the monitor of the window it opens over, shown wholly on the
+    // screen, moved in from its place as far as it must, and leaves the
+    // keyboard with the window of the program that has it.
     void Show();
     // Raises the form without giving it the keyboard; Activate gives it.
     void BringToFront();
@@ -46,6 +47,7 @@ class TForm : public QWidget
     void resizeEvent(QResizeEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
     void moveEvent(QMoveEvent *Event) override;
+    bool event(QEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     bool nativeEvent(const QByteArray &EventType, void *Message, qintptr *Result) override;
     void closeEvent(QCloseEvent *Event) override;
@@ -59,6 +61,10 @@ class TForm : public QWidget
     bool Maximized = false;
     // the frame's extents the window manager last gave, on X
     QMargins FrameExtents;
+    bool MaximizedAgain = false;
+    bool Placed = false;
     // the window a stay-on-top form was shown over, which keeps the keyboard
     QPointer<QWidget> Owner;
+    // Activate was called: the keyboard stays until the form loses it
+    bool ActivationAsked = false;
 };

@@ -18,7 +18,7 @@
 #   longer reads, a line on stderr and the curve kept, and read again once
 #   whole; spoilt by the run, the box of a load;
 # - a second input chosen while the viewer is open replaces its text, and
-#   the keys act on the main window at once;
+#   the keyboard is back in the main window;
 # - closing the viewer through the window manager forgets the input;
 # - "I&esire" ends the program with status 0, and leaves no settings behind.
 # Usage: graph_xvfb.sh GRAPH SHOT_CHECK WM_PROBE STUB_SIMULATOR WORK_FOLDER
@@ -188,15 +188,9 @@ sleep 0.3
 xdotool type --delay 5 "$WORK/second.dat"
 xdotool key Return
 [ "$(wait_for_window '^second.dat$')" = "$VIEWER" ] || fail "the second input in another window"
-# The keyboard is with the main window, or with the viewer, which passes on
-# the keys it does not take (a window manager may hand it the keyboard when
-# the dialog above it closes); an Alt shortcut at once shows which.
-n=0
-until FOCUS=$(xdotool getwindowfocus 2> /dev/null) && { [ "$FOCUS" = "$MAIN" ] || [ "$FOCUS" = "$VIEWER" ]; }; do
-    n=$((n + 1))
-    [ $n -le 100 ] || fail "keyboard focus in $FOCUS, neither in the main window nor in the viewer"
-    sleep 0.1
-done
+# A window manager may hand the viewer the keyboard when the dialog above it
+# closes; the viewer gives it back.
+expect_focus "$MAIN" "the main window after the second input"
 expect_above "$VIEWER" "$MAIN" viewer "main window"
 
 STEP="the open dialog and an error box above the viewer"

@@ -62,6 +62,26 @@ TEST_F(GraphTest, StartsBorderlessOverTheAvailableScreenWithLabelsEmpty)
     EXPECT_FALSE(Form1->Memo1->isEnabled());
 }
 
+// A window manager that drops the maximized state named before the map is
+// asked once more; a second drop is left to it.
+TEST_F(GraphTest, AMaximizedStateDroppedIsAskedOnceMore)
+{
+    Form1->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    const struct {
+        const char *When;
+        bool MaximizedAfter;
+    } Cases[] = {{"dropped the first time", true}, {"dropped again", false}};
+    for (const auto &Case : Cases) {
+        Form1->windowHandle()->setWindowStates(Qt::WindowNoState); // as the window manager
+        // the queued request, when there is one, has been handled after this
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bool(Form1->windowState() & Qt::WindowMaximized), Case.MaximizedAfter)
+            << Case.When << ": the main window's state is " << int(Form1->windowState());
+    }
+}
+
 TEST_F(GraphTest, ButtonsHaveCaptionsAcceleratorsHintsAndNoTabStop)
 {
     const struct {
@@ -169,4 +189,44 @@ TEST_F(GraphTest, KeysTheViewerDoesNotTakeActOnTheMainWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Recorder.Boxes.size() == 1; }, 5000))
         << Recorder.Boxes.size() << " boxes";
     EXPECT_EQ(Recorder.Boxes[0].Text, "Nu ati specificat fisierul de simulat.");
+}
+
+// A window manager may activate the viewer on its own (as it appears, or as
+// a dialog above it closes): the viewer hands the keyboard back to the main
+// window. Asked for by the program, it keeps it.
+TEST_F(GraphTest, TheViewerKeepsTheKeyboardOnlyWhenTheProgramAsks)
+{
+    const struct {
+        const char *Who;
+        bool ProgramAsks;
+    } Cases[] = {{"the window manager", false}, {"the program", true}};
+    for (const auto &Case : Cases) {
+        Form1->show();
+        Form1->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+        bool ViewerHadIt = false;
+        auto Watch = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [&](QWindow *W) {
+            ViewerHadIt = ViewerHadIt || (W && W == Form2->windowHandle());
+        });
+        Form2->Show(); // (Qt's offscreen platform activates it, as some window managers do)
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
+        if (Case.ProgramAsks)
+            Form2->Activate();
+        else
+            Form2->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ViewerHadIt; }))
+            << "activated by " << Case.Who << ", the viewer never had the keyboard";
+        // what that activation set off
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QObject::disconnect(Watch);
+        const QWidget *Expected = Case.ProgramAsks ? static_cast<QWidget *>(Form2) : Form1;
+        const QWidget *Got = QApplication::activeWindow();
+        auto Name = [&](const QWidget *W) {
+            return W == Form1 ? "the main window" : W == Form2 ? "the viewer" : "another window";
+        };
+        EXPECT_EQ(Got, Expected) << "activated by " << Case.Who << ", the keyboard is with "
+                                 << Name(Got) << ", not with " << Name(Expected);
+        Form2->hide();
+    }
 }
