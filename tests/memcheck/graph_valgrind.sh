@@ -48,21 +48,41 @@ wait_for_window() {
         [ $n -le 600 ] || { echo "no window named $1"; cat graph.log; exit 1; }
         sleep 0.1
     done
-    sleep 1
+}
+
+# Waits up to 60 s for the keyboard in the window named $1: under valgrind a
+# dialog is shown long before it takes what is typed.
+wait_for_focus() {
+    n=0
+    until [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; do
+        n=$((n + 1))
+        [ $n -le 600 ] || { echo "the keyboard not in $1 after 60 s; windows:$(shown)"; cat graph.log; exit 1; }
+        sleep 0.1
+    done
 }
 
 wait_for_window '^Velmora$'
+wait_for_focus Velmora
 set -- $(xdotool getdisplaygeometry)
 panel=$(($1 - 108)) # the button panel's left edge
 xdotool mousemove $((panel + 54)) 68 click 1 # "&Desen Grafice" at (4, 56)
 wait_for_window '^Incarca Fisierul$'
-xdotool type --delay 5 "$work/curve.dat"
-xdotool key Return
-n=0
+wait_for_focus 'Incarca Fisierul'
+# The name field may take the keyboard a moment after its dialog, and what was
+# typed before is lost: a dialog still there 20 s after Return gets the name
+# again, whole, as a person would type it again.
+tries=0
 while xdotool search --onlyvisible --name '^Incarca Fisierul$' >/dev/null 2>&1; do
-    n=$((n + 1))
-    [ $n -le 300 ] || { echo "the open dialog still shown 30 s after Return; windows:$(shown)"; cat graph.log; exit 1; }
-    sleep 0.1
+    tries=$((tries + 1))
+    [ $tries -le 3 ] || { echo "the open dialog still shown 20 s after each of 3 Returns; windows:$(shown)"; cat graph.log; exit 1; }
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$work/curve.dat"
+    xdotool key Return
+    n=0
+    while [ $n -lt 200 ] && xdotool search --onlyvisible --name '^Incarca Fisierul$' >/dev/null 2>&1; do
+        n=$((n + 1))
+        sleep 0.1
+    done
 done
 sleep 1
 xdotool mousemove 300 300 click 1
