@@ -18,6 +18,7 @@
 #include "entry.h"
 #include "headless.h"
 #include "records.h"
+#include "scratch.h"
 #include "viewer_reset.h"
 
 static std::string scratch;
@@ -35,10 +36,7 @@ static void remove_scratch(void)
 static std::string data_file(int f, int points)
 {
     if (scratch.empty()) {
-        char tmpl[] = "/tmp/velmora_run_bench.XXXXXX";
-        if (!mkdtemp(tmpl))
-            abort();
-        scratch = tmpl;
+        scratch = scratch_folder("velmora_run_bench");
         atexit(remove_scratch);
     }
     const std::string name =

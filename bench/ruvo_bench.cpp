@@ -4,6 +4,7 @@
  * own formatter against to_chars. The runs go to a scratch folder under
  * TMPDIR (the disk unless TMPDIR says otherwise). */
 #include "number_text.h"
+#include "scratch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,11 +36,7 @@ static void remove_scratch(void)
 static const std::string &scratch_dir(void)
 {
     if (scratch.empty()) {
-        const char *tmp = getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmora_ruvo_bench.XXXXXX";
-        if (!mkdtemp(tmpl.data()))
-            abort();
-        scratch = tmpl;
+        scratch = scratch_folder("velmora_ruvo_bench");
         atexit(remove_scratch);
     }
     return scratch;

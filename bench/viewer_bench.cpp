@@ -10,6 +10,7 @@
 #include "gfx.h"
 #include "headless.h"
 #include "records.h"
+#include "scratch.h"
 
 static std::string data_dir;
 
@@ -25,10 +26,7 @@ static const std::string &five_files(void)
 {
     if (!data_dir.empty())
         return data_dir;
-    char tmpl[] = "/tmp/velmora_bench.XXXXXX";
-    if (!mkdtemp(tmpl))
-        abort();
-    data_dir = tmpl;
+    data_dir = scratch_folder("velmora_bench");
     atexit(remove_files);
     for (int f = 0; f < MAXGRAPHS; f++) {
         std::string name = data_dir + "/curve" + std::to_string(f) + ".dat";

@@ -28,11 +28,15 @@ const char *const OutOfMemory = "Fisierul are prea multe puncte pentru memoria l
 
 using Points = std::vector<std::pair<double, double>>;
 
+// Lines numbered lines "I,2I" open the file, and as many points open the
+// expected ones; they are made when a case runs, not when every test
+// program of this file starts and lists its cases.
 struct ReadCase {
     const char *Name;
-    std::string Bytes;
-    Points Expected;             // when Error is null
+    std::string Bytes = {};      // after the numbered lines
+    Points Expected = {};        // when Error is null, after the numbered points
     const char *Error = nullptr; // the box's text otherwise
+    int Lines = 0;
 };
 
 void PrintTo(const ReadCase &Case, std::ostream *Out)
@@ -64,6 +68,18 @@ std::string NumberedLines(int N)
     return Out;
 }
 
+std::string FileBytes(const ReadCase &Case)
+{
+    return NumberedLines(Case.Lines) + Case.Bytes;
+}
+
+Points ExpectedPoints(const ReadCase &Case)
+{
+    Points Out = Numbered(Case.Lines);
+    Out.insert(Out.end(), Case.Expected.begin(), Case.Expected.end());
+    return Out;
+}
+
 const double Inf = std::numeric_limits<double>::infinity();
 const std::string Long255 = std::string(254, '0') + "1"; // reads as 1
 
@@ -87,12 +103,18 @@ const ReadCase ReadCases[] = {
     {"EmptyFile", "", {}},
     {"LineFeedsOnly", "\n\n\n", {}},
     {"LongestNumberTexts", Long255 + "," + Long255 + "\n", {{1, 1}}},
-    {"EightHundred", NumberedLines(800), Numbered(800)},
-    {"EightHundredAndUnterminatedLine", NumberedLines(800) + "5,5", Numbered(800)},
-    {"OneLineOverEightHundred", NumberedLines(801), Numbered(801)},
-    {"MillionLines", NumberedLines(1000000), Numbered(1000000)},
-    {"MillionLinesAndALateFault", NumberedLines(1000000) + "1 2\n", {}, ContentError},
-    {"MillionLinesAndACtrlZ", NumberedLines(1000000) + "\x1a" + "x\n", Numbered(1000000)},
+    {.Name = "EightHundred", .Lines = 800},
+    {.Name = "EightHundredAndUnterminatedLine", .Bytes = "5,5", .Lines = 800},
+    {.Name = "OneLineOverEightHundred", .Lines = 801},
+    {.Name = "MillionLines", .Lines = 1000000},
+    {.Name = "MillionLinesAndALateFault",
+     .Bytes = "1 2\n",
+     .Error = ContentError,
+     .Lines = 1000000},
+    {.Name = "MillionLinesAndACtrlZ",
+     .Bytes = "\x1a"
+              "x\n",
+     .Lines = 1000000},
 
     {"Blank", "1,2\n3, 4\n", {}, ContentError},
     {"Tab", "1,2\n3,\t4\n", {}, ContentError},
@@ -142,7 +164,7 @@ class ReaderTest : public GraphTest, public testing::WithParamInterface<ReadCase
 TEST_P(ReaderTest, ReadsByTheCharacterRules)
 {
     const ReadCase &Case = GetParam();
-    WriteFile(Folder, "r.dat", QByteArray::fromStdString(Case.Bytes));
+    WriteFile(Folder, "r.dat", QByteArray::fromStdString(FileBytes(Case)));
     Prefill();
     TBoxRecorder Recorder;
     int Result = Curve.ReadPoints("r.dat");
@@ -154,10 +176,11 @@ TEST_P(ReaderTest, ReadsByTheCharacterRules)
     }
     ASSERT_EQ(Result, 0);
     EXPECT_TRUE(Recorder.Boxes.empty()) << Recorder.Boxes[0].Text.toStdString();
-    ASSERT_EQ(Curve.Count, int(Case.Expected.size()));
+    const Points Expected = ExpectedPoints(Case);
+    ASSERT_EQ(Curve.Count, int(Expected.size()));
     for (int I = 0; I < Curve.Count; ++I) {
-        EXPECT_EQ(Curve.X[I], Case.Expected[I].first) << "x of point " << I;
-        EXPECT_EQ(Curve.Y[I], Case.Expected[I].second) << "y of point " << I;
+        EXPECT_EQ(Curve.X[I], Expected[I].first) << "x of point " << I;
+        EXPECT_EQ(Curve.Y[I], Expected[I].second) << "y of point " << I;
     }
 }
 
@@ -199,7 +222,7 @@ class PiecesTest : public GraphTest
 TEST_F(PiecesTest, ReadTheTableAsOnePass)
 {
     for (const ReadCase &Case : ReadCases)
-        ExpectPiecesReadAsOnePass(Case.Name, QByteArray::fromStdString(Case.Bytes));
+        ExpectPiecesReadAsOnePass(Case.Name, QByteArray::fromStdString(FileBytes(Case)));
     // cuts in long runs that hold no line end, or only carriage returns
     ExpectPiecesReadAsOnePass("CarriageReturnRun",
                               "1,2\n" + QByteArray(3000, '\r') + "\n3,4\n" + QByteArray(500, '\r'));

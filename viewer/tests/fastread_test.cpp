@@ -3,6 +3,7 @@
 // into every number of parts, both end alike and leave the same points,
 // extremes, end and word on the points left unread.
 #include "records.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,7 @@ class FastReadTest : public testing::Test
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/fastread_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = scratch_folder("fastread_test");
     }
     void TearDown() override
     {

@@ -6,11 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "records.h"
+#include "scratch.h"
 #include "viewer_reset.h"
 
 extern "C" void *__real_realloc(void *block, size_t size);
@@ -27,8 +27,6 @@ extern "C" void *__wrap_realloc(void *block, size_t size)
 
 namespace
 {
-
-namespace fs = std::filesystem;
 
 std::string lines(int n)
 {
@@ -51,10 +49,8 @@ TEST(FilerNomem, AFileBeyondMemoryIsRefusedAndTheNextOneRead)
         {"read on threads", INT32_MAX, 300000, 1 << 20},
         {"read on one thread, growing", 60000, 60000, 256 << 10},
     };
-    char tmpl[] = "/tmp/filer_nomem.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const fs::path dir = tmpl;
-    const std::string big = (dir / "big.dat").string(), small = (dir / "small.dat").string();
+    const ScratchDir dir("filer_nomem");
+    const std::string big = dir.file("big.dat"), small = dir.file("small.dat");
     std::ofstream(small, std::ios::binary) << "1,2\r\n3,4\r\n";
     const int32_t saved = points_limit;
     for (const NomemCase &c : cases) {
@@ -78,7 +74,6 @@ TEST(FilerNomem, AFileBeyondMemoryIsRefusedAndTheNextOneRead)
         refused_from = SIZE_MAX;
     }
     points_limit = saved;
-    fs::remove_all(dir);
 }
 
 } // namespace

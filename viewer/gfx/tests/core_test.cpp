@@ -24,16 +24,19 @@ typedef std::vector<unsigned char> shot;
 /* one palette index per pixel */
 shot take(void)
 {
-    shot s;
+    shot s(SCREEN_W * SCREEN_H);
+    unsigned char *at = s.data();
     for (int y = 0; y < SCREEN_H; y++)
         for (int x = 0; x < SCREEN_W; x++)
-            s.push_back((unsigned char)screen_pixel(x, y));
+            *at++ = (unsigned char)screen_pixel(x, y);
     return s;
 }
 
 /* "" when equal, else the first differing pixel and both colours */
 std::string differ(const shot &got, const shot &want)
 {
+    if (got == want)
+        return "";
     int n = 0;
     std::string first;
     for (int i = 0; i < SCREEN_W * SCREEN_H; i++)
@@ -279,10 +282,15 @@ TEST_F(Screen, ClippingCutsALineWithoutMovingItsPixels)
         cleardevice();
         line(x1, y1, x2, y2);
         shot want = take();
-        for (int y = 0; y < SCREEN_H; y++)
-            for (int x = 0; x < SCREEN_W; x++)
-                if (x < l || x > r || y < t || y > b)
-                    want[y * SCREEN_W + x] = BLACK;
+        for (int y = 0; y < SCREEN_H; y++) {
+            const auto row = want.begin() + y * SCREEN_W;
+            if (y < t || y > b) {
+                std::fill(row, row + SCREEN_W, BLACK);
+            } else {
+                std::fill(row, row + l, BLACK);
+                std::fill(row + r + 1, row + SCREEN_W, BLACK);
+            }
+        }
 
         cleardevice();
         setviewport(l, t, r, b, 1);
@@ -301,10 +309,11 @@ TEST_F(Screen, ClippingIsExactForEverySmallSlope)
     const int edges[] = {24, 30, 34, 40};
     const int lo = 16, hi = 48; /* the area the lines stay in */
     auto area = [&] {
-        std::vector<unsigned char> a;
+        std::vector<unsigned char> a((hi - lo) * (hi - lo));
+        unsigned char *at = a.data();
         for (int y = lo; y < hi; y++)
             for (int x = lo; x < hi; x++)
-                a.push_back((unsigned char)screen_pixel(x, y));
+                *at++ = (unsigned char)screen_pixel(x, y);
         return a;
     };
     setfillstyle(EMPTY_FILL, BLACK);
@@ -325,11 +334,18 @@ TEST_F(Screen, ClippingIsExactForEverySmallSlope)
                             setviewport(l, t, r, b, 1);
                             line(32 - l, 32 - t, 32 + dx - l, 32 + dy - t);
                             const std::vector<unsigned char> cut = area();
+                            std::vector<unsigned char> want = whole;
+                            unsigned char *at = want.data();
+                            for (int y = lo; y < hi; y++)
+                                for (int x = lo; x < hi; x++, at++)
+                                    if (x < l || x > r || y < t || y > b)
+                                        *at = 0;
+                            if (cut == want)
+                                continue;
                             for (int y = lo; y < hi; y++)
                                 for (int x = lo; x < hi; x++) {
                                     const int i = (y - lo) * (hi - lo) + (x - lo);
-                                    const bool in = x >= l && x <= r && y >= t && y <= b;
-                                    ASSERT_EQ((int)cut[i], in ? (int)whole[i] : 0)
+                                    ASSERT_EQ((int)cut[i], (int)want[i])
                                         << "pixel (" << x << "," << y << ") of line (32,32)-("
                                         << 32 + dx << "," << 32 + dy << ") in viewport (" << l
                                         << "," << t << ")-(" << r << "," << b << ")";
