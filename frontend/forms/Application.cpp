@@ -71,7 +71,15 @@ void TApplication::Run()
 {
     if (ShowMainForm)
         ShowMainForm();
-    QApplication::exec();
+    const int Status = QApplication::exec();
+    // Qt 6.4's Wayland client can abort in wl_proxy_unref while windows are
+    // torn down, its frame-callback thread racing the main one (seen under
+    // sway at the end of a session). The windows hold nothing that must
+    // outlive them, so a Wayland session ends here, its output flushed.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        std::fflush(nullptr);
+        std::_Exit(Status);
+    }
 }
 
 void TApplication::Terminate()
