@@ -217,6 +217,15 @@ else
     echo "with the viewer shown, the keyboard is with: $focused"
 fi
 press alt+s test -f ruvo-done.txt
+# Graph drops the input while the simulator runs: keys count again once it
+# has reaped the simulator, which may be a while after its last file
+n=0
+while cat /proc/[0-9]*/status 2> /dev/null | awk -v graph=$PID '/^Name:/ { name = $2 }
+        /^PPid:/ && $2 == graph && name == "Ruvo.exe" { found = 1 } END { exit !found }'; do
+    n=$((n + 1))
+    [ $n -le 150 ] || fail "the simulator not ended 15 s after its last file"
+    sleep 0.1
+done
 
 STEP="a dialog above the viewer, the curve on the screen"
 press alt+d has_window 'Incarca Fisierul'
