@@ -9,6 +9,7 @@
 # cache that starts empty; else the home and the caches are the caller's.
 # usage: graph_valgrind.sh GRAPH SUPPRESSIONS WORK_FOLDER [fresh]
 set -u
+script=$(realpath "$0")
 graph=$1 supp=$2 work=$3 fresh=${4:-}
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 if [ "$fresh" = fresh ]; then
@@ -40,10 +41,23 @@ shown() {
     done
 }
 
+# valgrind 3.19 itself now and then fails an assertion of its own as Graph
+# loads a Qt plugin (truncate_DebugInfoMapping_overlaps), seen in fresh
+# systems under load: that says nothing of Graph, so the whole run is made
+# again, twice at most, and said so.
+tool_crashed() {
+    if grep -q '^valgrind: m_[a-z_]*/[a-z_]*\.c:[0-9]* .*Assertion' graph.log &&
+        [ "${GRAPH_VALGRIND_TRY:-1}" -lt 3 ]; then
+        echo "valgrind itself failed; once more"
+        trap - EXIT
+        cd / && GRAPH_VALGRIND_TRY=$((${GRAPH_VALGRIND_TRY:-1} + 1)) exec sh "$script" "$graph" "$supp" "$work" $fresh
+    fi
+}
+
 wait_for_window() {
     n=0
     until xdotool search --name "$1" >/dev/null 2>&1; do
-        kill -0 $pid 2>/dev/null || { echo "Graph ended before a window named $1 showed"; cat graph.log; exit 1; }
+        kill -0 $pid 2>/dev/null || { echo "Graph ended before a window named $1 showed"; cat graph.log; tool_crashed; exit 1; }
         n=$((n + 1))
         [ $n -le 600 ] || { echo "no window named $1"; cat graph.log; exit 1; }
         sleep 0.1
@@ -101,5 +115,5 @@ wait $pid
 status=$?
 trap - EXIT
 cat graph.log
-[ $status -eq 0 ] || { echo "Graph under valgrind ended with status $status"; exit 1; }
+[ $status -eq 0 ] || { echo "Graph under valgrind ended with status $status"; tool_crashed; exit 1; }
 echo "Graph under valgrind: no memory error, no block lost"
