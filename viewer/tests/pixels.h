@@ -31,6 +31,18 @@ inline std::string pixel_diff(int x, int y, int want, int got)
     return msg;
 }
 
+/* How many pixels of the screen differ from the snapshot; the first eight are
+ * named in *first, a line each. */
+inline int screen_diff(const Snapshot &want, std::string *first)
+{
+    int differ = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            if (headless_pixel(x, y) != want.at(x, y) && differ++ < 8)
+                *first += "\n  " + pixel_diff(x, y, want.at(x, y), headless_pixel(x, y));
+    return differ;
+}
+
 /* "" when the screen equals the snapshot inside the box (corners included) */
 inline std::string box_diff(const Snapshot &want, int x0, int y0, int x1, int y1)
 {

@@ -223,12 +223,8 @@ TEST_P(PlotParts, CurveAndMarkersAreThoseOfOnePass)
             page(c, w, true);
             const Snapshot want;
             page(c, w, false);
-            int differ = 0;
             std::string first;
-            for (int y = 0; y < 480; y++)
-                for (int x = 0; x < 640; x++)
-                    if (headless_pixel(x, y) != want.at(x, y) && differ++ < 8)
-                        first += "\n  " + pixel_diff(x, y, want.at(x, y), headless_pixel(x, y));
+            const int differ = screen_diff(want, &first);
             EXPECT_EQ(differ, 0) << differ << " pixels differ from the one pass:" << first;
         }
     }
