@@ -230,7 +230,9 @@ TEST_F(PiecesTest, ReadTheTableAsOnePass)
     ExpectPiecesReadAsOnePass("FaultThenCtrlZ", "1,2\n3 4\n" + QByteArray(3000, '1') + "\x1a");
 }
 
-TEST_F(PiecesTest, ReadTheFuzzSeedsAsOnePass)
+// Check(name, bytes) on every seed of the fuzz corpus.
+static void
+ForEachFuzzSeed(const std::function<void(const std::string &, const QByteArray &)> &Check)
 {
     const QDir Seeds(FUZZ_SEEDS);
     const QStringList Names = Seeds.entryList(QDir::Files);
@@ -238,8 +240,15 @@ TEST_F(PiecesTest, ReadTheFuzzSeedsAsOnePass)
     for (const QString &Name : Names) {
         QFile Seed(Seeds.filePath(Name));
         ASSERT_TRUE(Seed.open(QIODevice::ReadOnly)) << Name.toStdString();
-        ExpectPiecesReadAsOnePass(Name.toStdString(), Seed.readAll());
+        Check(Name.toStdString(), Seed.readAll());
     }
+}
+
+TEST_F(PiecesTest, ReadTheFuzzSeedsAsOnePass)
+{
+    ForEachFuzzSeed([this](const std::string &Name, const QByteArray &Bytes) {
+        ExpectPiecesReadAsOnePass(Name, Bytes);
+    });
 }
 
 // A file read, then grown by appending, and read again from where the first
@@ -305,14 +314,9 @@ TEST_F(AppendTest, GrownFilesOfTheTableReadAsWhole)
 
 TEST_F(AppendTest, GrownFuzzSeedsReadAsWhole)
 {
-    const QDir Seeds(FUZZ_SEEDS);
-    const QStringList Names = Seeds.entryList(QDir::Files);
-    ASSERT_FALSE(Names.isEmpty()) << "no seeds in " << FUZZ_SEEDS;
-    for (const QString &Name : Names) {
-        QFile Seed(Seeds.filePath(Name));
-        ASSERT_TRUE(Seed.open(QIODevice::ReadOnly)) << Name.toStdString();
-        ExpectAppendedReadAsWhole(Name.toStdString(), Seed.readAll());
-    }
+    ForEachFuzzSeed([this](const std::string &Name, const QByteArray &Bytes) {
+        ExpectAppendedReadAsWhole(Name, Bytes);
+    });
 }
 
 // Only a file that kept the bytes read, at least at both ends, is read from
