@@ -9,10 +9,9 @@
 #include <limits>
 #include <system_error>
 
-static bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+const double decimal_powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Rough decimal exponent of a well-formed unsigned number text, enough to
 // tell an overflowing value (far above 0) from an underflowing one.
@@ -20,7 +19,7 @@ static long decimal_magnitude(std::string_view t)
 {
     size_t i = 0;
     long int_digits = 0; // significant digits before the point
-    while (i < t.size() && is_digit(t[i])) {
+    while (i < t.size() && decimal_digit(t[i])) {
         if (int_digits > 0 || t[i] != '0')
             ++int_digits;
         ++i;
@@ -33,7 +32,7 @@ static long decimal_magnitude(std::string_view t)
             ++i, ++zeros;
         if (int_digits == 0)
             magnitude = -zeros;
-        while (i < t.size() && is_digit(t[i]))
+        while (i < t.size() && decimal_digit(t[i]))
             ++i;
     }
     long exp = 0;
@@ -54,33 +53,6 @@ static double out_of_range(std::string_view t)
     return decimal_magnitude(t) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-// Whether the eight bytes of w are all digits, and their value.
-static bool eight_digits(uint64_t w)
-{
-    return ((w & 0xF0F0F0F0F0F0F0F0u) | (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
-           0x3333333333333333u;
-}
-
-static uint64_t eight_digits_value(uint64_t w)
-{
-    w -= 0x3030303030303030u;
-    w = w * 10 + (w >> 8); /* pairs of digits */
-    return ((w & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
-            ((w >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
-           32;
-}
-
-// The eight bytes at p as the first byte the lowest, so their digits come in
-// the order written whatever the machine's byte order.
-static uint64_t load8(const char *p)
-{
-    uint64_t w;
-    memcpy(&w, p, sizeof w);
-    if constexpr (std::endian::native == std::endian::big)
-        w = __builtin_bswap64(w);
-    return w;
-}
-
 // The value of an unsigned number text [p, end) that begins with a digit,
 // and where its number ends, when its digits make an integer m of at most
 // 2^53 and its power of ten is within 1e-22 .. 1e22: both are doubles
@@ -88,20 +60,18 @@ static uint64_t load8(const char *p)
 // nearest double as from_chars gives it. Most numbers of a data file
 // ("%.8e" and the like) are such; false for any other, which from_chars
 // reads.
-static bool exact_small(const char *p, const char *end, double *value, const char **stop)
+bool decimal_exact(const char *p, const char *end, double *value, const char **stop)
 {
-    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double *const powers = decimal_powers;
     uint64_t m = 0;
     int digits = 0, scale = 0; /* scale: digits after the point */
-    for (; p < end && is_digit(*p); p++, digits++)
+    for (; p < end && decimal_digit(*p); p++, digits++)
         m = m * 10 + (uint64_t)(*p - '0');
     if (p < end && *p == '.') {
         const char *const from = ++p;
-        for (; end - p >= 8 && eight_digits(load8(p)); p += 8)
-            m = m * 100000000 + eight_digits_value(load8(p));
-        for (; p < end && is_digit(*p); p++)
+        for (; end - p >= 8 && decimal_eight_digits(decimal_load8(p)); p += 8)
+            m = m * 100000000 + decimal_eight_value(decimal_load8(p));
+        for (; p < end && decimal_digit(*p); p++)
             m = m * 10 + (uint64_t)(*p - '0');
         scale = (int)(p - from);
         digits += scale;
@@ -114,9 +84,9 @@ static bool exact_small(const char *p, const char *end, double *value, const cha
         bool neg = false;
         if (q < end && (*q == '+' || *q == '-'))
             neg = *q++ == '-';
-        if (q < end && is_digit(*q)) {
+        if (q < end && decimal_digit(*q)) {
             int n = 0;
-            for (; q < end && is_digit(*q); q++)
+            for (; q < end && decimal_digit(*q); q++)
                 if (++n > 3)
                     return false;
                 else
@@ -133,17 +103,6 @@ static bool exact_small(const char *p, const char *end, double *value, const cha
     return true;
 }
 
-bool decimal_short(const char *p, const char *end, double *value, const char **stop)
-{
-    const bool negative = p < end && *p == '-';
-    if (p < end && (*p == '+' || *p == '-'))
-        p++;
-    if (p == end || !is_digit(*p) || !exact_small(p, end, value, stop))
-        return false;
-    *value = negative ? -*value : *value;
-    return true;
-}
-
 double decimal_prefix(std::string_view s)
 {
     size_t i = 0;
@@ -155,9 +114,10 @@ double decimal_prefix(std::string_view s)
     // A number that begins with a digit is the grammar from_chars reads
     // itself (never hexadecimal, inf or nan there): one pass in place of
     // checking the prefix first.
-    if (i < s.size() && is_digit(s[i])) {
+    if (i < s.size() && decimal_digit(s[i])) {
         const char *stop;
-        if (exact_small(s.data() + start, s.data() + s.size(), &value, &stop))
+        if (decimal_e8(s.data() + start, s.data() + s.size(), &value, &stop) ||
+            decimal_exact(s.data() + start, s.data() + s.size(), &value, &stop))
             return negative ? -value : value;
         auto [ptr, ec] = std::from_chars(s.data() + start, s.data() + s.size(), value,
                                          std::chars_format::general);
@@ -166,11 +126,11 @@ double decimal_prefix(std::string_view s)
         return negative ? -value : value;
     }
     size_t digits = 0;
-    while (i < s.size() && is_digit(s[i]))
+    while (i < s.size() && decimal_digit(s[i]))
         ++i, ++digits;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && is_digit(s[i]))
+        while (i < s.size() && decimal_digit(s[i]))
             ++i, ++digits;
     }
     if (digits == 0)
@@ -180,8 +140,8 @@ double decimal_prefix(std::string_view s)
         size_t j = i + 1;
         if (j < s.size() && (s[j] == '+' || s[j] == '-'))
             ++j;
-        if (j < s.size() && is_digit(s[j])) {
-            while (j < s.size() && is_digit(s[j]))
+        if (j < s.size() && decimal_digit(s[j])) {
+            while (j < s.size() && decimal_digit(s[j]))
                 ++j;
             end = j;
         }

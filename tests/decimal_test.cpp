@@ -90,11 +90,24 @@ std::string bits_differ(const std::string &text)
     std::from_chars(text.data() + start, text.data() + text.size(), want);
     want = negative ? -want : want;
     const double got = decimal_prefix(text);
-    if (std::memcmp(&got, &want, sizeof got) == 0)
-        return "";
-    char line[128];
-    snprintf(line, sizeof line, "\"%s\": %.17g, from_chars %.17g", text.c_str(), got, want);
-    return line;
+    char line[160];
+    if (std::memcmp(&got, &want, sizeof got) != 0) {
+        snprintf(line, sizeof line, "\"%s\": %.17g, from_chars %.17g", text.c_str(), got, want);
+        return line;
+    }
+    // As the reader of large files meets it: a separator after the number,
+    // which lets its one-go path for "%.8e" take it.
+    const std::string in_line = text + ",";
+    const char *stop = nullptr;
+    double short_value = 0;
+    if (decimal_short(in_line.data(), in_line.data() + in_line.size(), &short_value, &stop) &&
+        (stop != in_line.data() + text.size() ||
+         std::memcmp(&short_value, &want, sizeof want) != 0)) {
+        snprintf(line, sizeof line, "\"%s,\": %.17g ending at %td, from_chars %.17g", text.c_str(),
+                 short_value, stop - in_line.data(), want);
+        return line;
+    }
+    return "";
 }
 
 // The numbers a data file holds most, read without from_chars when their
@@ -132,6 +145,12 @@ TEST(DecimalPrefix, RoundsAsFromCharsAtTheEdgesOfTheShortPath)
         "1.e-3",
         "7.E+2",
         "00000000000000000001e-22",
+        "9.99999999e+30",
+        "9.99999999e+31",
+        "1.00000001e-14",
+        "1.00000001e-15",
+        "-7.00000000E-05",
+        "1.23456789e+123",
     };
     std::mt19937_64 rng(28);
     const char *const formats[] = {"%.8e", "%.17g", "%.3f", "%.0f", "%.15e", "%g"};
@@ -164,6 +183,10 @@ TEST(DecimalPrefix, ShortPathEndsWhereThePrefixEnds)
     } cases[] = {
         {"1.5e3,7", 5},
         {"-2.50000000e-01\r\n", 15},
+        {"1.23456789e+05.5,", 14},
+        {"1.23456789e-005,", 15},
+        {"1.2345678ae+05,", 9},
+        {"1.23456789e-15,", std::string::npos},
         {"1e+,", 1},
         {"1e", 1},
         {"2.5x", 3},
