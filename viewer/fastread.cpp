@@ -55,6 +55,7 @@ static PART parts[FAST_PARTS * CHUNKS];
 static bool separator(unsigned char c, bool y);
 static bool leading(unsigned char c, bool y);
 static uint64_t bytes_of(const char *p, char c);
+static unsigned separators16(const char *p);
 static size_t separator_in(const char *p, bool y);
 static off_t content_from(int fd, off_t at, off_t to, bool y, int *err);
 static enum walk_end count_tokens(int fd, PART *p, char *buf);
@@ -69,6 +70,28 @@ static uint64_t bytes_of(const char *p, char c)
         w = __builtin_bswap64(w);
     w ^= ones * (unsigned char)c;
     return ~(((w & low7) + low7) | w | low7);
+}
+
+/* a bit for each of the sixteen bytes at p that is a comma, a blank or a
+ * CR, the first byte's the lowest: the counting pass's search, sixteen
+ * bytes compared at once */
+static unsigned separators16(const char *p)
+{
+    typedef unsigned char v16 __attribute__((vector_size(16)));
+    v16 v;
+    memcpy(&v, p, sizeof v);
+    const v16 hit = (v16)((v == ',') | (v == ' ') | (v == '\r'));
+    uint64_t half[2];
+    memcpy(half, &hit, sizeof half);
+    unsigned m = 0;
+    for (int h = 0; h < 2; h++) {
+        uint64_t w = half[h];
+        if constexpr (std::endian::native == std::endian::big)
+            w = __builtin_bswap64(w);
+        /* each byte's high bit to bit 56 + its index, then down */
+        m |= (unsigned)((((w & 0x8080808080808080u) >> 7) * 0x0102040810204080u) >> 56) << (8 * h);
+    }
+    return m;
 }
 
 /* where the first separator of the TOKEN_MAX bytes at p is, TOKEN_MAX if
@@ -182,11 +205,10 @@ static enum walk_end count_tokens(int fd, PART *p, char *buf)
             end = at; /* the file got shorter */
             break;
         }
-        memset(buf + n, 0, 8); /* the last word's bytes beyond the data end nothing */
-        for (ssize_t w = 0; w < n; w += 8) {
-            uint64_t m = bytes_of(buf + w, ',') | bytes_of(buf + w, ' ') | bytes_of(buf + w, '\r');
-            for (; m != 0; m &= m - 1) {
-                const ssize_t i = w + __builtin_ctzll(m) / 8;
+        memset(buf + n, 0, 16); /* the last block's bytes beyond the data end nothing */
+        for (ssize_t w = 0; w < n; w += 16) {
+            for (unsigned m = separators16(buf + w); m != 0; m &= m - 1) {
+                const ssize_t i = w + __builtin_ctz(m);
                 if (!y && buf[i] == '\r')
                     continue; /* white space or a byte of an x value */
                 const off_t sep = at + i;
