@@ -38,7 +38,8 @@ static std::mutex jobs; /* held by the job that has the helpers */
 static POOL *pool;
 static int helpers_nb;
 
-static void helper(int t);
+static void spread_out(int t, int maker);
+static void helper(int t, int maker);
 static void take_parts(int t);
 
 /* sched_getaffinity, not hardware_concurrency: the machine's count had
@@ -58,8 +59,30 @@ static void take_parts(int t)
         (*pool->work)(t, k);
 }
 
-static void helper(int t)
+/* A thread made starts on its maker's processor, and the scheduler left it
+ * there for milliseconds while the maker worked on: a read's first round,
+ * on two processors, ran on one. So helper t first moves to the t-th of the
+ * process's processors after its maker's, and then takes the whole set
+ * back, free to move as the machine's load asks. */
+static void spread_out(int t, int maker)
 {
+    cpu_set_t all, one;
+    if (maker < 0 || sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < 2)
+        return;
+    int cpu = maker;
+    for (int left = (t - 1) % (CPU_COUNT(&all) - 1) + 1; left > 0;) {
+        cpu = (cpu + 1) % CPU_SETSIZE;
+        left -= cpu != maker && CPU_ISSET(cpu, &all);
+    }
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0)
+        sched_setaffinity(0, sizeof all, &all);
+}
+
+static void helper(int t, int maker)
+{
+    spread_out(t, maker);
     unsigned seen = 0;
     std::unique_lock<std::mutex> l(pool->lock);
     for (;;) {
@@ -94,8 +117,8 @@ void on_threads(int threads, int n, const std::function<void(int t, int k)> &wor
         return;
     }
     try {
-        for (; helpers_nb < threads - 1; helpers_nb++)
-            std::thread(helper, helpers_nb + 1).detach();
+        for (const int maker = sched_getcpu(); helpers_nb < threads - 1; helpers_nb++)
+            std::thread(helper, helpers_nb + 1, maker).detach();
     } catch (const std::exception &) {
     }
     {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +67,38 @@ TEST(Parts, AJobBesideAnotherRunsOnItsOwnThread)
     for (auto &d : first)
         wrong += d != 1;
     EXPECT_EQ(wrong, 0) << "the first job's parts not done exactly once";
+}
+
+// A helper moves to a processor of its own as it starts, and then takes
+// back every processor the process may run on: none is left pinned to one.
+TEST(Parts, HelpersKeepEveryProcessorOfTheProcess)
+{
+    cpu_set_t mine;
+    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    if (CPU_COUNT(&mine) < 2)
+        GTEST_SKIP() << "the process may run on one processor only";
+    const int threads = std::min(CPU_COUNT(&mine), MAX_THREADS);
+    std::promise<void> helped;
+    std::shared_future<void> helper_ran = helped.get_future().share();
+    std::atomic<bool> told{false};
+    std::atomic<int> on_helpers{0}, narrowed{0};
+    bool waited = false; /* only this thread's parts touch it */
+    on_threads(threads, threads * 4, [&](int t, int) {
+        if (t == 0) {
+            if (!waited) // the helpers get a part while this thread holds its first
+                helper_ran.wait_for(std::chrono::seconds(10));
+            waited = true;
+            return;
+        }
+        cpu_set_t now;
+        if (sched_getaffinity(0, sizeof now, &now) != 0 || !CPU_EQUAL(&now, &mine))
+            narrowed++;
+        on_helpers++;
+        if (!told.exchange(true))
+            helped.set_value();
+    });
+    EXPECT_GT(on_helpers, 0) << "no helper took a part";
+    EXPECT_EQ(narrowed, 0) << "a helper ran on fewer processors than the process may";
 }
 
 } // namespace
