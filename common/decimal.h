@@ -59,9 +59,9 @@ inline uint64_t decimal_eight_value(uint64_t w)
 // each of its numbers. False for any other text.
 inline bool decimal_e8(const char *p, const char *end, double *value, const char **stop)
 {
-    if (end - p < 15 || !decimal_digit(p[0]) || p[1] != '.' || (p[10] | 0x20) != 'e' ||
+    if (end - p < 14 || !decimal_digit(p[0]) || p[1] != '.' || (p[10] | 0x20) != 'e' ||
         (p[11] != '+' && p[11] != '-') || !decimal_digit(p[12]) || !decimal_digit(p[13]) ||
-        decimal_digit(p[14]) || !decimal_eight_digits(decimal_load8(p + 2)))
+        (end - p > 14 && decimal_digit(p[14])) || !decimal_eight_digits(decimal_load8(p + 2)))
         return false;
     const int e = (p[12] - '0') * 10 + (p[13] - '0');
     const int exp = (p[11] == '-' ? -e : e) - 8;

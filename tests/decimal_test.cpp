@@ -96,7 +96,7 @@ std::string bits_differ(const std::string &text)
         return line;
     }
     // As the reader of large files meets it: a separator after the number,
-    // which lets its one-go path for "%.8e" take it.
+    // where the short path must stop.
     const std::string in_line = text + ",";
     const char *stop = nullptr;
     double short_value = 0;
