@@ -193,6 +193,29 @@ static void ReadPiece(int Fd, TPiece &Piece, int Index, const std::atomic<int> &
                 }
                 continue;
             }
+            if (Length == 0) {
+                // Most lines lie whole in the buffer, their only CR before the
+                // line feed: read where they lie, by the same rules.
+                int J = K, FirstComma = -1;
+                for (; J < Got && ByteKinds[Buffer[J]] <= bkComma; ++J)
+                    if (FirstComma < 0 && Buffer[J] == ',')
+                        FirstComma = J - K;
+                const int TextEnd = J;
+                if (J < Got && ByteKinds[Buffer[J]] == bkReturn)
+                    ++J;
+                if (TextEnd > K && TextEnd - K <= LineCapacity && J < Got &&
+                    ByteKinds[Buffer[J]] == bkLineFeed) {
+                    const std::string_view Text(reinterpret_cast<const char *>(Buffer) + K,
+                                                size_t(TextEnd - K));
+                    if ((Piece.Failure = AddLine(Piece, Text, FirstComma)))
+                        return;
+                    Piece.LineEnd = Offset + J + 1;
+                    if (Piece.End >= 0 && Offset + J + 1 >= Piece.End)
+                        return; // the next line is the next piece's
+                    K = J;
+                    continue;
+                }
+            }
             switch (Kind) {
             case bkComma:
                 if (Comma < 0)
