@@ -668,6 +668,32 @@ static void ShowReadout(TForm1 *Form)
     Form->Label2->SetCaption("Y = " + FloatToStrExponent(Curve.Y[CursorIndex], 4, 0));
 }
 
+static constexpr int ScannedOnOneThread = 1 << 20; // fewer points are scanned sooner
+
+// The extremes of the points from Kept on, the scans going on from those
+// of the points before. A large curve's are found in parts side by side,
+// each part's by the same scans, and the parts' extremes are then scanned in
+// order: the values one scan of all would keep, equal ones and all.
+static void ScanExtremes(int Kept)
+{
+    const int New = Curve.Count - Kept;
+    const double *X = Curve.X + Kept, *Y = Curve.Y + Kept;
+    const int Parts = New >= ScannedOnOneThread ? MaxPieces : 1;
+    double Found[4][MaxPieces];
+    SideBySide(Parts, MaxPieces, [&](int Part) {
+        const int From = int(int64_t(New) * Part / Parts),
+                  To = int(int64_t(New) * (Part + 1) / Parts);
+        Found[0][Part] = TCurveData::MinOf(To - From, X + From, Kept > 0 ? XMin : 1e31);
+        Found[1][Part] = TCurveData::MaxOf(To - From, X + From, Kept > 0 ? XMax : -1e31);
+        Found[2][Part] = TCurveData::MinOf(To - From, Y + From, Kept > 0 ? YMin : 1e31);
+        Found[3][Part] = TCurveData::MaxOf(To - From, Y + From, Kept > 0 ? YMax : -1e31);
+    });
+    XMin = TCurveData::MinOf(Parts, Found[0], Kept > 0 ? XMin : 1e31);
+    XMax = TCurveData::MaxOf(Parts, Found[1], Kept > 0 ? XMax : -1e31);
+    YMin = TCurveData::MinOf(Parts, Found[2], Kept > 0 ? YMin : 1e31);
+    YMax = TCurveData::MaxOf(Parts, Found[3], Kept > 0 ? YMax : -1e31);
+}
+
 // Scales the points just read and draws them. The cursor stays on its point
 // where the points still have one; otherwise, as after a load, there is none.
 // Points before Kept were scanned for the extremes before: the scan goes on
@@ -675,11 +701,7 @@ static void ShowReadout(TForm1 *Form)
 static void ShowCurve(TForm1 *Form, bool KeepCursor, int Kept = 0)
 {
     TPaintBox *PaintBox1 = Form->PaintBox1;
-    const int New = Curve.Count - Kept;
-    XMin = TCurveData::MinOf(New, Curve.X + Kept, Kept > 0 ? XMin : 1e31);
-    XMax = TCurveData::MaxOf(New, Curve.X + Kept, Kept > 0 ? XMax : -1e31);
-    YMin = TCurveData::MinOf(New, Curve.Y + Kept, Kept > 0 ? YMin : 1e31);
-    YMax = TCurveData::MaxOf(New, Curve.Y + Kept, Kept > 0 ? YMax : -1e31);
+    ScanExtremes(Kept);
     const int L = PaintBox1->Left(), T = PaintBox1->Top();
     const int W = PaintBox1->Width(), H = PaintBox1->Height();
     Curve.ScaleX = TAxisScale(L + Margin, W - Margin, XMin, XMax);

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <climits>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -356,6 +357,34 @@ TEST_F(PlotTest, EqualExtremesAreCentredAndReadable)
         EXPECT_TRUE(Form1->Label1->text().startsWith("X = "));
         EXPECT_NE(Form1->Label1->text(), "X = ");
     }
+}
+
+// A curve long enough to be scanned in parts side by side keeps the
+// extremes one scan keeps: a tie between -0 and +0 goes to the later value,
+// across the parts too, and the extremes at the two ends are found.
+TEST_F(PlotTest, ExtremesOfALargeCurveAreThoseOfOneScan)
+{
+    const int N = 1 << 20;
+    QByteArray File;
+    File.reserve(N * 12);
+    for (int I = 0; I < N; ++I) {
+        // x: 1 .. N, its least a +0 early and a -0 late; y: below zero, its
+        // greatest a -0 early and a +0 late, its least near the end
+        const char *X = I == 3 ? "0" : I == N - 3 ? "-0" : nullptr;
+        const char *Y = I == 10 ? "-0" : I == N - 10 ? "0" : I == N - 1 ? "-5" : nullptr;
+        File += X ? QByteArray(X) : QByteArray::number(I + 1);
+        File += ",";
+        File += Y ? QByteArray(Y) : QByteArray::number(-1.0 - (I % 7) * 0.5);
+        File += "\n";
+    }
+    LoadCurve(File);
+    ASSERT_EQ(Curve.Count, N);
+    EXPECT_EQ(XMin, 0.0);
+    EXPECT_TRUE(std::signbit(XMin)) << "the later of the two zeros is the least x";
+    EXPECT_EQ(XMax, double(N)) << "the last point's x";
+    EXPECT_EQ(YMin, -5.0);
+    EXPECT_EQ(YMax, 0.0);
+    EXPECT_FALSE(std::signbit(YMax)) << "the later of the two zeros is the greatest y";
 }
 
 TEST_F(PlotTest, InfiniteValuesDrawWithoutOverflow)
