@@ -474,6 +474,55 @@ static void DrawCrossHair(TPaintBox *PaintBox, int CX, int CY)
     Canvas->LineTo(PaintBox->Width() - Margin, CY);
 }
 
+// ---- the nearest point -----------------------------------------------------
+
+static constexpr int SearchThreads = 8;                 // more give little more
+static constexpr int32_t SearchedOnOneThread = 1 << 18; // points: about a millisecond
+
+namespace
+{
+// The nearest point found so far and its distance; Index -1: none yet.
+struct TNearest {
+    int32_t Index = -1;
+    double Distance = SearchStart;
+};
+} // namespace
+
+// Points From to To - 1 in file order, their pixels worked out as they come.
+static TNearest NearestOf(const TCurveData &Points, int X, int Y, int32_t From, int32_t To)
+{
+    TNearest Best;
+    for (int32_t I = From; I < To; ++I) {
+        // 64-bit differences and a floating-point sum: far-off pixels cannot overflow.
+        const double DX = double(int64_t(Points.PixelX(I)) - X);
+        const double DY = double(int64_t(Points.PixelY(I)) - Y);
+        const double D = std::sqrt(DX * DX + DY * DY);
+        if (D <= Best.Distance) { // ties go to the later point
+            Best.Index = I;
+            Best.Distance = D;
+        }
+    }
+    return Best;
+}
+
+// Each part keeps its own best; joined in file order by the same rule, a
+// later part's best as near wins, so the outcome is that of one pass.
+int32_t TCurveData::NearestPoint(int X, int Y, int Parts) const
+{
+    if (Parts <= 0)
+        Parts = Count >= SearchedOnOneThread ? SearchThreads : 1;
+    std::vector<TNearest> Bests(Parts);
+    SideBySide(Parts, SearchThreads, [&](int Part) {
+        Bests[Part] = NearestOf(*this, X, Y, int32_t(int64_t(Count) * Part / Parts),
+                                int32_t(int64_t(Count) * (Part + 1) / Parts));
+    });
+    TNearest Best;
+    for (const TNearest &Part : Bests)
+        if (Part.Index >= 0 && Part.Distance <= Best.Distance)
+            Best = Part;
+    return Best.Index;
+}
+
 // ---- main window -----------------------------------------------------------
 
 static bool SimulationRunning;  // while Button2Click waits for the simulator
@@ -814,17 +863,9 @@ void TForm1::PaintBox1MouseDown(TObject *, TMouseButton Button, TShiftState, int
 {
     if (Button != mbLeft || !CurveLoaded || Curve.Count == 0)
         return;
-    double Best = SearchStart;
-    for (int I = 0; I < Curve.Count; ++I) {
-        // 64-bit differences and a floating-point sum: far-off pixels cannot overflow.
-        double DX = double(int64_t(Curve.PixelX(I)) - X);
-        double DY = double(int64_t(Curve.PixelY(I)) - Y);
-        double D = std::sqrt(DX * DX + DY * DY);
-        if (D <= Best) { // ties go to the later point
-            CursorIndex = I;
-            Best = D;
-        }
-    }
+    const int32_t Nearest = Curve.NearestPoint(X, Y);
+    if (Nearest >= 0)
+        CursorIndex = Nearest;
     PlaceCursor(this);
 }
 

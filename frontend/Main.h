@@ -64,6 +64,12 @@ struct TCurveData {
     {
         return ScaleY.Pixel(Y[I]);
     }
+    // The point whose pixel is nearest pixel (X, Y), the later one of points
+    // as near, of those nearer than the search's start; -1: none. A long
+    // curve is searched in as many parts side by side as pay; Parts other
+    // than 0 sets their number (part P starts at point Count * P / Parts),
+    // the point found being the same.
+    int32_t NearestPoint(int X, int Y, int Parts = 0) const;
     // Trades the points and their count with Other's.
     void SwapPoints(TCurveData &Other);
     // Puts Other's points, read as those that follow, after these; false,

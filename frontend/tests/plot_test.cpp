@@ -7,10 +7,14 @@
 #include <QLocale>
 
 #include <algorithm>
-
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -30,6 +34,24 @@ QByteArray TenPoints()
     for (int I = 0; I < 10; ++I)
         Out += QByteArray::number(I) + "," + QByteArray::number(I * I) + "\n";
     return Out;
+}
+
+// What one plain pass over every point picks for a click at (X, Y): the
+// nearest pixel, the later point on ties, none beyond 1e11 pixels.
+int OnePassNearest(int X, int Y)
+{
+    int Want = -1;
+    double Best = 1e11;
+    for (int I = 0; I < Curve.Count; ++I) {
+        const double DX = double(int64_t(Curve.PixelX(I)) - X);
+        const double DY = double(int64_t(Curve.PixelY(I)) - Y);
+        const double D = std::sqrt(DX * DX + DY * DY);
+        if (D <= Best) {
+            Want = I;
+            Best = D;
+        }
+    }
+    return Want;
 }
 
 class PlotTest : public GraphTest
@@ -174,6 +196,89 @@ TEST_F(PlotTest, PickWithFarOffPixelsDoesNotOverflow)
     ASSERT_EQ(Curve.PixelY(1), INT32_MAX);
     Click(10, 10); // squares near 2^63: a 32-bit sum would overflow
     EXPECT_EQ(CursorIndex, 1) << "the far upper corner is 21 pixels nearer";
+}
+
+// A curve long enough to be searched in parts, every point on the bottom
+// rows but for clusters planted near chosen clicks: ties across each
+// boundary of 2, 3, 7 and 8 parts, a part's last point the nearest, the
+// nearest point in the first part and in the last. In any number of parts,
+// and through the click, the point found is the one a single pass finds.
+TEST_F(PlotTest, PickInPartsFindsWhatOnePassFinds)
+{
+    constexpr int N = (1 << 20) + 4321;
+    std::vector<QPoint> Pixels(N);
+    for (int I = 0; I < N; ++I)
+        Pixels[I] = QPoint(I % 600, 390 + I % 7);
+    struct TCluster {
+        QPoint Click;
+        int Planted; // the point it is made for a single pass to find
+    };
+    std::vector<TCluster> Clusters;
+    auto Plant = [&](std::initializer_list<std::pair<int, QPoint>> Points, int Planted) {
+        const int K = int(Clusters.size());
+        const QPoint Click(30 + K % 12 * 45, 40 + K / 12 * 60);
+        for (const auto &[Index, Offset] : Points) {
+            EXPECT_GE(Pixels[Index].y(), 390) << "point " << Index << " planted twice";
+            Pixels[Index] = Click + Offset;
+        }
+        Clusters.push_back({Click, Planted});
+    };
+    std::set<int> Boundaries; // the first point of a part
+    for (int Parts : {2, 3, 7, 8})
+        for (int P = 1; P < Parts; ++P)
+            Boundaries.insert(int(int64_t(N) * P / Parts));
+    for (int B : Boundaries) {
+        // three at 5 pixels across it, one a little farther
+        Plant({{B - 3, {3, 4}}, {B - 2, {-4, 3}}, {B, {0, -5}}, {B + 2, {5, 1}}}, B);
+        Plant({{B - 4, {0, 2}}, {B - 1, {1, 0}}, {B + 1, {-2, 0}}}, B - 1); // a part's last point
+    }
+    Plant({{0, {1, 0}}, {N / 2 + 7, {0, 2}}, {N - 5, {-2, 0}}}, 0);     // the first point
+    Plant({{1, {0, 0}}, {2, {0, 0}}, {N - 2, {0, 1}}}, 2);              // tied in the first part
+    Plant({{3, {1, 1}}, {N / 3 + 11, {1, 1}}, {N - 3, {0, 1}}}, N - 3); // in the last part
+    Plant({{5, {2, 0}}, {N - 4, {0, -2}}}, N - 4);                      // tied, first part and last
+    Plant({{6, {0, 1}}, {N - 1, {0, 0}}}, N - 1);                       // the last point
+    std::string File;
+    File.reserve(size_t(N) * 9);
+    for (const QPoint &P : Pixels)
+        File += std::to_string(P.x()) + ',' + std::to_string(P.y()) + '\n';
+    LoadCurve(QByteArray::fromStdString(File));
+    ASSERT_EQ(Curve.Count, N);
+    // values onto pixels one to one
+    Curve.ScaleX = Curve.ScaleY = TAxisScale(0, 1000, 0, 1000);
+    for (const TCluster &Cluster : Clusters) {
+        const int X = Cluster.Click.x(), Y = Cluster.Click.y();
+        const std::string Where = "click at (" + std::to_string(X) + ", " + std::to_string(Y) + ")";
+        const int Want = OnePassNearest(X, Y);
+        ASSERT_EQ(Want, Cluster.Planted) << Where << ": the fixture misses its point";
+        for (int Parts : {1, 2, 3, 7, 8, 13, 0})
+            EXPECT_EQ(Curve.NearestPoint(X, Y, Parts), Want)
+                << Where << " in " << Parts << " parts (0: as many as pay)";
+        Click(X, Y);
+        EXPECT_EQ(CursorIndex, Want) << Where;
+        EXPECT_EQ(QPoint(CursorPixelX, CursorPixelY), Pixels[Want]) << Where;
+    }
+}
+
+// More parts than points: the parts left empty find nothing and count for nothing.
+TEST_F(PlotTest, PickInMorePartsThanPoints)
+{
+    const struct {
+        QByteArray File;
+        QPoint Click;
+    } Cases[] = {
+        {"0,0\n10,10\n0,0\n", {30, 370}},
+        {"0,0\n10,10\n0,0\n", {570, 30}},
+        {"0,0\n10,10\n", {30, 370}},
+        {"5,5\n", {0, 0}},
+    };
+    for (const auto &Case : Cases) {
+        LoadCurve(Case.File);
+        const int Want = OnePassNearest(Case.Click.x(), Case.Click.y());
+        for (int Parts : {2, 3, 8, 64})
+            EXPECT_EQ(Curve.NearestPoint(Case.Click.x(), Case.Click.y(), Parts), Want)
+                << Case.File.toStdString() << " clicked at (" << Case.Click.x() << ", "
+                << Case.Click.y() << ") in " << Parts << " parts";
+    }
 }
 
 TEST_F(PlotTest, KeysStepTheCursorAndClampAtTheEnds)
