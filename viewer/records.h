@@ -228,7 +228,6 @@ void watch_off(void);
 void watch_stop(void); /* a read under way on the reader's thread is waited for and dropped */
 int16_t watch_wait(void);
 int16_t gr_reread(void);
-int16_t watch_reread(int16_t g);
 int16_t watch_touches(uint32_t mask, const char *event_name, const char *base);
 int16_t axis_follows(double zmin, double zmax, int16_t nr_int, TRANSFORM transform, double gmin,
                      double gmax);

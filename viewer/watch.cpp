@@ -109,7 +109,7 @@ static char *const *file_names; /* the names as given, one per graph */
 static int16_t graphs_nb;
 static touch touches[MAXGRAPHS];
 static char failed_note[MENU_NOTE_LEN]; /* the note of the last failed reads */
-static const char *reread_reason;       /* why the last watch_reread failed */
+static const char *reread_reason;       /* why the last reread failed */
 static std::string start_folder;        /* the working folder at watch_start, "" if unknown */
 static long next_poll;                  /* ms, the next look at the files inotify misses */
 static bool said_polled;                /* the fallback was said since watch_start */
@@ -481,11 +481,6 @@ static long empty_left(touch *t, const struct stat *st)
         t->empty_events = t->events;
     }
     return std::max(t->empty_at + SETTLE_MS - now, 0L);
-}
-
-int16_t watch_reread(int16_t g)
-{
-    return reread_one(g, false, false);
 }
 
 /* The wait watches the inotify descriptor and the reader's end at once.
