@@ -13,39 +13,23 @@
 
 #include <gtest/gtest.h>
 
+#include "curve_page.h"
 #include "pixels.h"
-#include "records.h"
-#include "viewer_reset.h"
 
 namespace
 {
-
-struct Curve {
-    std::vector<double> x, y;
-    void add(double a, double b)
-    {
-        x.push_back(a);
-        y.push_back(b);
-    }
-};
-
-struct Window {
-    double xzmin, xzmax, yzmin, yzmax;
-};
 
 struct ExactCase {
     const char *name;
     std::function<Curve()> make;
     bool log_x, log_y;
-    std::vector<Window> windows; /* {0, 0, 0, 0}: the curve's own extremes */
+    std::vector<Window> windows;
 };
 
 void PrintTo(const ExactCase &c, std::ostream *os)
 {
     *os << c.name;
 }
-
-const Window FIT = {0, 0, 0, 0};
 
 /* a slow wave with a little noise of its own, x rising from 0 to 1 */
 Curve wave(int n)
@@ -177,53 +161,17 @@ class PlotExact : public ::testing::TestWithParam<ExactCase>
   protected:
     void SetUp() override
     {
-        static char name[] = "many.dat";
-        char *names[] = {name};
-        gr_init();
-        markers_init();
-        viewer_reset();
-        complete_data(1, names);
+        curve_page_set_up();
         papers[0].marker = 0; /* curves alone: markers have tests of their own */
-    }
-
-    /* the paper over the curve in the window, as the main loop draws it
-     * after a change; with every_segment, the page without the curve and
-     * then each of its segments drawn on it, from the dot at its first
-     * point on */
-    static void page(const Curve &c, const Window &w, bool every_segment)
-    {
-        const int32_t n = (int32_t)c.x.size();
-        graphs[0].x = const_cast<double *>(c.x.data());
-        graphs[0].y = const_cast<double *>(c.y.data());
-        graphs[0].points_nb = every_segment ? 0 : n;
-        papers[0].xzmin = w.xzmin;
-        papers[0].xzmax = w.xzmax;
-        papers[0].yzmin = w.yzmin;
-        papers[0].yzmax = w.yzmax;
-        regen_flag = 1;
-        gr_clear();
-        gr_doit(1, 0);
-        if (!every_segment)
-            return;
-
-        struct viewporttype vp;
-        getviewsettings(&vp);
-        FRAMEMAP map;
-        frame_map(&papers[0], &map);
-        setviewport(xfmin, yfmin, xfmax, yfmax, 1);
-        curve_segment(&map, c.x[0], c.y[0], c.x[0], c.y[0]);
-        for (int32_t k = 1; k < n; k++)
-            curve_segment(&map, c.x[k - 1], c.y[k - 1], c.x[k], c.y[k]);
-        setviewport(vp.left, vp.top, vp.right, vp.bottom, vp.clip);
     }
 };
 
-/* the window a file gets from its extremes */
-Window fitted(const Curve &c)
+/* each segment drawn in turn, from the dot at the first point on */
+void every_segment(const FRAMEMAP *map, const Curve &c)
 {
-    auto [x0, x1] = std::minmax_element(c.x.begin(), c.x.end());
-    auto [y0, y1] = std::minmax_element(c.y.begin(), c.y.end());
-    return {*x0, *x1, *y0, *y1};
+    curve_segment(map, c.x[0], c.y[0], c.x[0], c.y[0]);
+    for (size_t k = 1; k < c.x.size(); k++)
+        curve_segment(map, c.x[k - 1], c.y[k - 1], c.x[k], c.y[k]);
 }
 
 TEST_P(PlotExact, PageHoldsThePixelsOfEverySegment)
@@ -235,14 +183,12 @@ TEST_P(PlotExact, PageHoldsThePixelsOfEverySegment)
     papers[0].y_transform = ec.log_y ? ash10 : normal;
     papers[0].y_transforminv = ec.log_y ? ash10inv : normal;
 
-    for (Window w : ec.windows) {
-        if (w.xzmin == 0 && w.xzmax == 0)
-            w = fitted(c);
-        SCOPED_TRACE("window x " + std::to_string(w.xzmin) + " .. " + std::to_string(w.xzmax) +
-                     ", y " + std::to_string(w.yzmin) + " .. " + std::to_string(w.yzmax));
-        page(c, w, true);
+    for (const Window &listed : ec.windows) {
+        const Window w = window_for(c, listed);
+        SCOPED_TRACE(window_text(w));
+        curve_page(c, w, [&](const FRAMEMAP *map) { every_segment(map, c); });
         const Snapshot want;
-        page(c, w, false);
+        curve_page(c, w);
         std::string first;
         const int differ = screen_diff(want, &first);
         EXPECT_EQ(differ, 0) << differ << " pixels differ from every segment drawn:" << first;

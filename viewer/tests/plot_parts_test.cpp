@@ -14,25 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "curve_page.h"
 #include "pixels.h"
-#include "records.h"
-#include "viewer_reset.h"
 
 namespace
 {
-
-struct Curve {
-    std::vector<double> x, y;
-    void add(double a, double b)
-    {
-        x.push_back(a);
-        y.push_back(b);
-    }
-};
-
-struct Window {
-    double xzmin, xzmax, yzmin, yzmax;
-};
 
 struct PartsCase {
     const char *name;
@@ -83,8 +69,6 @@ Curve step_back_and_scatter(void)
     c.x[1500000] = c.x[1499990];
     return c;
 }
-
-const Window FIT = {0, 0, 0, 0};
 
 const PartsCase parts_cases[] = {
     {"Wave", [] { return wave(2000000, 0.01); }, {FIT, {0.2, 0.4, -0.5, 1}}},
@@ -149,42 +133,12 @@ class PlotParts : public ::testing::TestWithParam<PartsCase>
 
     void SetUp() override
     {
-        static char name[] = "many.dat";
-        char *names[] = {name};
-        gr_init();
-        markers_init();
-        viewer_reset();
-        complete_data(1, names);
+        curve_page_set_up();
         ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     }
     void TearDown() override
     {
         sched_setaffinity(0, sizeof all, &all);
-    }
-
-    /* the page as the main loop draws it, or with the curve drawn in one
-     * pass on the page without it */
-    static void page(const Curve &c, const Window &w, bool in_one_pass)
-    {
-        graphs[0].x = const_cast<double *>(c.x.data());
-        graphs[0].y = const_cast<double *>(c.y.data());
-        graphs[0].points_nb = in_one_pass ? 0 : (int32_t)c.x.size();
-        papers[0].xzmin = w.xzmin;
-        papers[0].xzmax = w.xzmax;
-        papers[0].yzmin = w.yzmin;
-        papers[0].yzmax = w.yzmax;
-        regen_flag = 1;
-        gr_clear();
-        gr_doit(1, 0);
-        if (!in_one_pass)
-            return;
-        struct viewporttype vp;
-        getviewsettings(&vp);
-        FRAMEMAP map;
-        frame_map(&papers[0], &map);
-        setviewport(xfmin, yfmin, xfmax, yfmax, 1);
-        one_pass(&map, &papers[0], c);
-        setviewport(vp.left, vp.top, vp.right, vp.bottom, vp.clip);
     }
 
     /* the processor this thread runs on alone */
@@ -211,18 +165,13 @@ TEST_P(PlotParts, CurveAndMarkersAreThoseOfOnePass)
             one_processor();
         else
             ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
-        for (Window w : pc.windows) {
-            if (w.xzmin == 0 && w.xzmax == 0) {
-                auto [x0, x1] = std::minmax_element(c.x.begin(), c.x.end());
-                auto [y0, y1] = std::minmax_element(c.y.begin(), c.y.end());
-                w = {*x0, *x1, *y0, *y1};
-            }
-            SCOPED_TRACE(std::string(alone ? "one processor" : "every processor") + ", window x " +
-                         std::to_string(w.xzmin) + " .. " + std::to_string(w.xzmax) + ", y " +
-                         std::to_string(w.yzmin) + " .. " + std::to_string(w.yzmax));
-            page(c, w, true);
+        for (const Window &listed : pc.windows) {
+            const Window w = window_for(c, listed);
+            SCOPED_TRACE(std::string(alone ? "one processor" : "every processor") + ", " +
+                         window_text(w));
+            curve_page(c, w, [&](const FRAMEMAP *map) { one_pass(map, &papers[0], c); });
             const Snapshot want;
-            page(c, w, false);
+            curve_page(c, w);
             std::string first;
             const int differ = screen_diff(want, &first);
             EXPECT_EQ(differ, 0) << differ << " pixels differ from the one pass:" << first;
