@@ -145,16 +145,23 @@ void rename_over(const std::string &bytes)
     std::filesystem::rename("d.dat.tmp", "d.dat");
 }
 
+// The file replaced by bytes, and its read held at its end while a key
+// typed meanwhile is answered.
+void read_held_past_a_key(HeldRead &held, const std::string &bytes)
+{
+    rename_over(bytes);
+    headless_push_key('k');
+    ASSERT_EQ(watch_wait(), 1) << "the key waited for the read";
+    held.reached();
+    EXPECT_EQ(x_getch(), 'k');
+}
+
 // Keys typed while a file is read again are answered on the points shown;
 // the new ones come when the read has ended.
 TEST_F(WatchTest, KeysAreAnsweredWhileAFileIsReadAgain)
 {
     HeldRead held;
-    rename_over(third);
-    headless_push_key('k');
-    ASSERT_EQ(watch_wait(), 1) << "the key waited for the read";
-    held.reached();
-    EXPECT_EQ(x_getch(), 'k');
+    ASSERT_NO_FATAL_FAILURE(read_held_past_a_key(held, third));
     headless_push_key('m');
     ASSERT_EQ(watch_wait(), 1) << "a second key waited for the read";
     EXPECT_EQ(x_getch(), 'm');
@@ -188,11 +195,7 @@ TEST_F(WatchTest, TheNewPointsComeWholeOnceTheReadEnded)
     complete_data(1, names);
     watch_start(1, names);
     HeldRead held;
-    rename_over(lines(new_nb, -3));
-    headless_push_key('k');
-    ASSERT_EQ(watch_wait(), 1);
-    held.reached();
-    EXPECT_EQ(x_getch(), 'k');
+    ASSERT_NO_FATAL_FAILURE(read_held_past_a_key(held, lines(new_nb, -3)));
     ASSERT_EQ(graphs[0].points_nb, old_nb);
     int wrong = 0;
     for (int i = 0; i < old_nb; i++)
@@ -214,11 +217,7 @@ TEST_F(WatchTest, TheNewPointsComeWholeOnceTheReadEnded)
 TEST_F(WatchTest, AReadOvertakenByAChangeIsNotShown)
 {
     HeldRead held;
-    rename_over(third);
-    headless_push_key('k');
-    ASSERT_EQ(watch_wait(), 1);
-    held.reached();
-    EXPECT_EQ(x_getch(), 'k');
+    ASSERT_NO_FATAL_FAILURE(read_held_past_a_key(held, third));
     rename_over(second);
     held.go();
     ASSERT_EQ(watch_wait(), 0);
@@ -230,11 +229,7 @@ TEST_F(WatchTest, AReadOvertakenByAChangeIsNotShown)
 TEST_F(WatchTest, RTakesOverTheReadUnderWay)
 {
     HeldRead held;
-    rename_over(third);
-    headless_push_key('k');
-    ASSERT_EQ(watch_wait(), 1);
-    held.reached();
-    EXPECT_EQ(x_getch(), 'k');
+    ASSERT_NO_FATAL_FAILURE(read_held_past_a_key(held, third));
     rename_over(second);
     std::thread let_go([&] { held.go(); });
     EXPECT_EQ(gr_reread(), 0);
