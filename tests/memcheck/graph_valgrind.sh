@@ -11,6 +11,7 @@
 set -u
 script=$(realpath "$0")
 graph=$1 supp=$2 work=$3 fresh=${4:-}
+. "$(dirname "$script")/../../frontend/tests/open_dialog.sh"
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 if [ "$fresh" = fresh ]; then
     HOME=$work/home-$(printf '%0200d' 0 | tr 0 h)
@@ -82,22 +83,9 @@ panel=$(($1 - 108)) # the button panel's left edge
 xdotool mousemove $((panel + 54)) 68 click 1 # "&Desen Grafice" at (4, 56)
 wait_for_window '^Incarca Fisierul$'
 wait_for_focus 'Incarca Fisierul'
-# The name field may take the keyboard a moment after its dialog, and what was
-# typed before is lost: a dialog still there 20 s after Return gets the name
-# again, whole, as a person would type it again.
-tries=0
-while xdotool search --onlyvisible --name '^Incarca Fisierul$' >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -le 3 ] || { echo "the open dialog still shown 20 s after each of 3 Returns; windows:$(shown)"; cat graph.log; exit 1; }
-    xdotool key ctrl+a
-    xdotool type --delay 5 "$work/curve.dat"
-    xdotool key Return
-    n=0
-    while [ $n -lt 200 ] && xdotool search --onlyvisible --name '^Incarca Fisierul$' >/dev/null 2>&1; do
-        n=$((n + 1))
-        sleep 0.1
-    done
-done
+# under valgrind, 20 s for the dialog to go after each Return
+type_file_name "$work/curve.dat" 200 ||
+    { echo "the open dialog still shown 20 s after each of 3 Returns; windows:$(shown)"; cat graph.log; exit 1; }
 sleep 1
 xdotool mousemove 300 300 click 1
 sleep 0.5
