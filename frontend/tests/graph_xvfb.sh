@@ -28,6 +28,7 @@ CHECK=$2
 PROBE=$3
 STUB=$4
 WORK=$5
+. "$(dirname "$0")/open_dialog.sh"
 rm -rf "$WORK"
 mkdir -p "$WORK"
 cd "$WORK"
@@ -97,6 +98,56 @@ expect_focus() {
     done
 }
 
+# Window $1's place on the screen and size, in ${2}X, ${2}Y, ${2}W, ${2}H.
+place() {
+    eval "$(xwininfo -id "$1" | awk -v p="$2" '/Absolute upper-left X/ { print p "X=" $NF }
+        /Absolute upper-left Y/ { print p "Y=" $NF } /Width:/ { print p "W=" $NF }
+        /Height:/ { print p "H=" $NF }')"
+}
+
+# Takes screenshots into $1 until the command after $2 passes on it, for up
+# to 10 s; else fails with $2 and what the last try said. Graph paints a
+# change whole into its window, so what a screenshot catches is the picture
+# before or the one after.
+until_shot() {
+    shot=$1 what=$2
+    shift 2
+    end=$(($(date +%s) + 10))
+    echo "no screenshot taken" > shot_check.txt
+    until import -window root "$shot" && "$@" > shot_check.txt; do
+        if [ "$(date +%s)" -ge "$end" ]; then
+            cat shot_check.txt >&2
+            fail "no $what on the screen after 10 s"
+        fi
+        sleep 0.1
+    done
+    cat shot_check.txt
+}
+
+# The plot left of the button panel differs between screenshots $1 and $2.
+plot_changed() {
+    if "$CHECK" --repainted "$1" "$2" 0 0 "$PANEL" "$H" > /dev/null; then
+        echo "the plot in $2 is the plot in $1"
+        return 1
+    fi
+    echo "the plot in $2 differs from the plot in $1"
+}
+
+# Moves the viewer towards $1, $2 and waits up to 10 s for it to leave its
+# place (a window manager may keep it partly on the screen, so not where
+# asked); its new place then in VX, VY, VW, VH.
+move_viewer() {
+    place "$VIEWER" V
+    from="$VX,$VY"
+    xdotool windowmove "$VIEWER" "$1" "$2"
+    n=0
+    until place "$VIEWER" V && [ "$VX,$VY" != "$from" ]; do
+        n=$((n + 1))
+        [ $n -le 100 ] || fail "viewer still at $from after a move to $1,$2"
+        sleep 0.1
+    done
+}
+
 # Window $1 lies above window $2 in the stacking order.
 expect_above() {
     "$PROBE" stack > stack.txt
@@ -115,12 +166,13 @@ PANEL=$((W - 108)) # the button panel's left edge
 
 STEP="main window"
 MAIN=$(wait_for_window '^Velmora$')
-sleep 0.5
-eval "$(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ { print "MX=" $NF }
-    /Absolute upper-left Y/ { print "MY=" $NF } /Width:/ { print "MW=" $NF }
-    /Height:/ { print "MH=" $NF }')"
-[ "$MX,$MY,${MW}x$MH" = "0,0,${W}x$H" ] ||
-    fail "main window at $MX,$MY, ${MW}x$MH, not over the whole ${W}x$H screen"
+# Waits up to 10 s for the main window to take the whole screen.
+n=0
+until place "$MAIN" M && [ "$MX,$MY,${MW}x$MH" = "0,0,${W}x$H" ]; do
+    n=$((n + 1))
+    [ $n -le 100 ] || fail "main window at $MX,$MY, ${MW}x$MH, not over the whole ${W}x$H screen"
+    sleep 0.1
+done
 expect_focus "$MAIN" "the main window"
 
 STEP="the window class that the desktop entry names"
@@ -140,9 +192,7 @@ STEP="Alt+I at once after the box, the viewer"
 xdotool key alt+i
 DIALOG=$(wait_for_window '^Incarca Fisierul$')
 expect_focus "$DIALOG" "the open dialog"
-sleep 0.3
-xdotool type --delay 5 "$WORK/input.dat"
-xdotool key Return
+type_file_name "$WORK/input.dat" 100 || fail "the open dialog still shown 10 s after each of 3 Returns"
 VIEWER=$(wait_for_window '^input.dat$')
 expect_above "$VIEWER" "$MAIN" viewer "main window"
 expect_focus "$MAIN" "the main window after the viewer came"
@@ -153,9 +203,7 @@ MANAGER=$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep 'window id' |
 # manager puts around it (its extents: left, right, top, bottom); false
 # while a manager has not yet written them.
 viewer_frame() {
-    eval "$(xwininfo -id "$VIEWER" | awk '/Absolute upper-left X/ { print "FX=" $NF }
-        /Absolute upper-left Y/ { print "FY=" $NF } /Width:/ { print "FW=" $NF }
-        /Height:/ { print "FH=" $NF }')"
+    place "$VIEWER" F
     extents=$(xprop -id "$VIEWER" _NET_FRAME_EXTENTS)
     set -- $(echo "$extents" | tr -dc '0-9 ') 0 0 0 0
     FX=$((FX - $1)) FY=$((FY - $3)) FW=$((FW + $1 + $2)) FH=$((FH + $3 + $4))
@@ -177,6 +225,8 @@ fi
 STEP="the viewer stays on top of the clicked main window"
 xdotool mousemove 300 300 click 1 # into the plot: no curve yet, so nothing happens
 expect_focus "$MAIN" "the main window after a click"
+# A fixed wait, for a window manager raises a clicked window in its own time
+# and nothing tells when it has: the viewer must still be above after it.
 sleep 0.3
 expect_above "$VIEWER" "$MAIN" viewer "main window"
 
@@ -184,9 +234,7 @@ STEP="a second input while the viewer is open, the keys on the main window"
 xdotool key alt+i
 DIALOG=$(wait_for_window '^Incarca Fisierul$')
 expect_focus "$DIALOG" "the open dialog"
-sleep 0.3
-xdotool type --delay 5 "$WORK/second.dat"
-xdotool key Return
+type_file_name "$WORK/second.dat" 100 || fail "the open dialog still shown 10 s after each of 3 Returns"
 [ "$(wait_for_window '^second.dat$')" = "$VIEWER" ] || fail "the second input in another window"
 # A window manager may hand the viewer the keyboard when the dialog above it
 # closes; the viewer gives it back.
@@ -198,9 +246,7 @@ xdotool key alt+d
 DIALOG=$(wait_for_window '^Incarca Fisierul$')
 expect_focus "$DIALOG" "the open dialog"
 expect_above "$DIALOG" "$VIEWER" "open dialog" viewer
-sleep 0.3
-xdotool type --delay 5 "$WORK/bad.dat"
-xdotool key Return
+type_file_name "$WORK/bad.dat" 100 || fail "the open dialog still shown 10 s after each of 3 Returns"
 BOX=$(wait_for_window '^Eroare$')
 expect_focus "$BOX" "the box"
 expect_above "$BOX" "$VIEWER" "error box" viewer
@@ -208,35 +254,29 @@ xdotool key Return
 wait_until_gone '^Eroare$'
 expect_focus "$MAIN" "the main window after the box"
 # out of the way of the points and the readout that the screenshots check
-xdotool windowmove "$VIEWER" $((W - 50)) $((H - 50))
-sleep 0.3
+move_viewer $((W - 50)) $((H - 50))
 # what a window manager keeps of it on the screen, its red icon there too
-eval "$(xwininfo -id "$VIEWER" | awk '/Absolute upper-left X/ { print "EX=" $NF }
-    /Absolute upper-left Y/ { print "EY=" $NF }')"
 set -- $(xprop -id "$VIEWER" _NET_FRAME_EXTENTS | tr -dc '0-9 ') 0 0 0 0
-EXCEPT="--except $((EX - $1)) $((EY - $3)) $FW $FH"
+EXCEPT="--except $((VX - $1)) $((VY - $3)) $FW $FH"
 
 STEP="loaded curve"
 # Clicked, the button keeps the focus, and X and Z work after the dialog.
 xdotool mousemove $((PANEL + 54)) 68 click 1 # "&Desen Grafice" at (4, 56), 100 x 25
-wait_for_window '^Incarca Fisierul$' > /dev/null
-sleep 0.3
-xdotool type --delay 5 "$WORK/curve.dat"
-xdotool key Return
-wait_until_gone '^Incarca Fisierul$'
+DIALOG=$(wait_for_window '^Incarca Fisierul$')
+expect_focus "$DIALOG" "the open dialog"
+type_file_name "$WORK/curve.dat" 100 || fail "the open dialog still shown 10 s after each of 3 Returns"
 expect_focus "$MAIN" "the main window after the dialog"
-sleep 0.5
-import -window root shot.png
-"$CHECK" $EXCEPT shot.png "$W" "$H"
+until_shot shot.png "curve" "$CHECK" $EXCEPT shot.png "$W" "$H"
 
 STEP="cross-hair"
 # A click near the second point (10, 1), a quarter across the top, then X.
 xdotool mousemove $((24 + (PANEL - 46) / 4)) 40 click 1
-sleep 0.3
+# A window manager may hold the click while it raises the window, and let
+# the key pass it: X goes once the click has drawn the cross-hair.
+until_shot clicked.png "cross-hair after the click" plot_changed shot.png clicked.png
 xdotool key x
-sleep 0.5
-import -window root cursor.png
-"$CHECK" $EXCEPT cursor.png "$W" "$H" 2
+# (the cross-hair on the second point fails the check for the third)
+until_shot cursor.png "cross-hair stepped by X" "$CHECK" $EXCEPT cursor.png "$W" "$H" 2
 
 STEP="the result rewritten elsewhere"
 # One that no longer reads keeps the curve and the cross-hair, with a line
@@ -250,30 +290,27 @@ until grep -q "^Graph: $WORK/curve.dat: Fisierul contine erori.\$" graph.log; do
 done
 ! xdotool search --onlyvisible --name '^Eroare$' > /dev/null 2>&1 || fail "a box came uninvited"
 printf '0,0\r\n10,1\r\n20,0\r\n30,1\r\n40,0\r\n' > curve.dat
+# A fixed wait: the curve read again is the curve kept, so no screenshot
+# tells when Graph has read it. It covers the watch's quiet moment after the
+# last write, and the longer one of a file caught cut to nothing.
 sleep 1
-import -window root followed.png
-"$CHECK" $EXCEPT followed.png "$W" "$H" 2
+until_shot followed.png "curve read again" "$CHECK" $EXCEPT followed.png "$W" "$H" 2
 
 STEP="readout of a three-digit exponent"
 xdotool key alt+d
-wait_for_window '^Incarca Fisierul$' > /dev/null
-sleep 0.3
-xdotool type --delay 5 "$WORK/tiny.dat"
-xdotool key Return
-wait_until_gone '^Incarca Fisierul$'
-sleep 0.3
+DIALOG=$(wait_for_window '^Incarca Fisierul$')
+expect_focus "$DIALOG" "the open dialog"
+type_file_name "$WORK/tiny.dat" 100 || fail "the open dialog still shown 10 s after each of 3 Returns"
+expect_focus "$MAIN" "the main window after the dialog"
+# The readout of the cross-hair on the zigzag fits its label too: the click
+# waits for the new curve, drawn with the readout emptied.
+until_shot tiny.png "new curve" plot_changed followed.png tiny.png
 xdotool mousemove 40 $((H - 40)) click 1 # the first point, (1, -2.5e-300)
-sleep 0.5
-import -window root readout.png
-"$CHECK" --readout readout.png
+until_shot readout.png "readout that fits its label" "$CHECK" --readout readout.png
 
 STEP="a slow simulator: repainting, no input"
 import -window root plot.png
-xdotool windowmove "$VIEWER" 300 300 # over the plot
-sleep 0.5
-eval "$(xwininfo -id "$VIEWER" | awk '/Absolute upper-left X/ { print "VX=" $NF }
-    /Absolute upper-left Y/ { print "VY=" $NF } /Width:/ { print "VW=" $NF }
-    /Height:/ { print "VH=" $NF }')"
+move_viewer 300 300 # over the plot
 expect_focus "$MAIN" "the main window"
 xdotool key alt+s
 wait_for_file ruvo-args.txt 50 "the simulator did not start"
@@ -281,16 +318,30 @@ wait_for_file ruvo-args.txt 50 "the simulator did not start"
 xdotool windowmove "$VIEWER" $((W - 50)) $((H - 50))
 xdotool mousemove $((PANEL + 54)) 68 click 1 # "&Desen Grafice"
 xdotool key alt+d
-sleep 1
-[ ! -f ruvo-done.txt ] || fail "the simulator ended before the checks; make it slower"
-import -window root running.png
-"$CHECK" --repainted plot.png running.png "$VX" "$VY" "$VW" "$VH"
+# a screenshot taken before the simulator's end, the plot whole again
+repainted_in_run() {
+    [ ! -f ruvo-done.txt ] || fail "the simulator ended before the checks; make it slower"
+    "$CHECK" --repainted plot.png running.png "$VX" "$VY" "$VW" "$VH"
+}
+until_shot running.png "plot repainted during the run" repainted_in_run
 wait_for_file ruvo-done.txt 100 "the simulator did not end"
-sleep 1
-if xdotool search --onlyvisible --name '^Incarca Fisierul$' > /dev/null 2>&1; then
-    fail "a click or a key made during the run opened the dialog afterwards"
-fi
+# The run ends in the box of its spoilt result, which holds all input to
+# the main window from then on: a click or a key kept through the run would
+# open the dialog before the box comes, so no fixed wait is needed here.
 STEP="the result on the plot, spoilt by the run"
+no_dialog_after_run() {
+    if xdotool search --onlyvisible --name '^Incarca Fisierul$' > /dev/null 2>&1; then
+        fail "a click or a key made during the run opened the dialog afterwards"
+    fi
+}
+n=0
+until xdotool search --onlyvisible --name '^Eroare$' > /dev/null 2>&1; do
+    no_dialog_after_run
+    n=$((n + 1))
+    [ $n -le 150 ] || fail "no box of the spoilt result"
+    sleep 0.1
+done
+no_dialog_after_run
 BOX=$(wait_for_window '^Eroare$')
 expect_focus "$BOX" "the box of the result"
 xdotool key Return
