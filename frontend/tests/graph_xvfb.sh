@@ -117,7 +117,7 @@ until_shot() {
     until import -window root "$shot" && "$@" > shot_check.txt; do
         if [ "$(date +%s)" -ge "$end" ]; then
             cat shot_check.txt >&2
-            fail "no $what on the screen after 10 s"
+            fail "no $what within 10 s"
         fi
         sleep 0.1
     done
@@ -266,7 +266,7 @@ DIALOG=$(wait_for_window '^Incarca Fisierul$')
 expect_focus "$DIALOG" "the open dialog"
 type_file_name "$WORK/curve.dat" 100 || fail "the open dialog still shown 10 s after each of 3 Returns"
 expect_focus "$MAIN" "the main window after the dialog"
-until_shot shot.png "curve" "$CHECK" $EXCEPT shot.png "$W" "$H"
+until_shot shot.png "loaded curve" "$CHECK" $EXCEPT shot.png "$W" "$H"
 
 STEP="cross-hair"
 # A click near the second point (10, 1), a quarter across the top, then X.
@@ -318,16 +318,26 @@ wait_for_file ruvo-args.txt 50 "the simulator did not start"
 xdotool windowmove "$VIEWER" $((W - 50)) $((H - 50))
 xdotool mousemove $((PANEL + 54)) 68 click 1 # "&Desen Grafice"
 xdotool key alt+d
-# a screenshot taken before the simulator's end, the plot whole again
+# The plot whole again on a screenshot taken before the simulator's end.
 repainted_in_run() {
-    [ ! -f ruvo-done.txt ] || fail "the simulator ended before the checks; make it slower"
-    "$CHECK" --repainted plot.png running.png "$VX" "$VY" "$VW" "$VH"
+    if "$CHECK" --repainted plot.png running.png "$VX" "$VY" "$VW" "$VH" > repaint.txt; then
+        repainted=true
+    else
+        repainted=false
+    fi
+    if [ -f ruvo-done.txt ]; then
+        cat repaint.txt >&2
+        fail "the simulator ended before the plot was repainted (or before the checks; then make it slower)"
+    fi
+    cat repaint.txt
+    $repainted
 }
 until_shot running.png "plot repainted during the run" repainted_in_run
 wait_for_file ruvo-done.txt 100 "the simulator did not end"
 # The run ends in the box of its spoilt result, which holds all input to
-# the main window from then on: a click or a key kept through the run would
-# open the dialog before the box comes, so no fixed wait is needed here.
+# the main window from then on: a click or a key acted on after the run
+# opens the dialog before the box comes. So the box, not a fixed time, ends
+# the look for a dialog.
 STEP="the result on the plot, spoilt by the run"
 no_dialog_after_run() {
     if xdotool search --onlyvisible --name '^Incarca Fisierul$' > /dev/null 2>&1; then
