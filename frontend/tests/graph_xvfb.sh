@@ -148,9 +148,16 @@ move_viewer() {
     done
 }
 
-# Window $1 lies above window $2 in the stacking order.
+# Window $1 lies above window $2 in the stacking order. A window manager
+# may list a window it has just shown a moment later: the order is read
+# once both are in the list, waited for up to 10 s.
 expect_above() {
-    "$PROBE" stack > stack.txt
+    n=0
+    until "$PROBE" stack > stack.txt && grep -qx "$1" stack.txt && grep -qx "$2" stack.txt; do
+        n=$((n + 1))
+        [ $n -le 100 ] || break
+        sleep 0.1
+    done
     if ! awk -v a="$1" -v b="$2" '$1 == a { pa = NR } $1 == b { pb = NR }
             END { exit !(pa > 0 && pb > 0 && pa > pb) }' stack.txt; then
         echo "stacking, bottom to top:"
