@@ -29,6 +29,7 @@ PROBE=$3
 STUB=$4
 WORK=$5
 . "$(dirname "$0")/open_dialog.sh"
+. "$(dirname "$0")/x_windows.sh"
 rm -rf "$WORK"
 mkdir -p "$WORK"
 cd "$WORK"
@@ -47,28 +48,6 @@ STEP=start
 trap 'status=$?; kill $PID 2>/dev/null || true
       if [ $status -ne 0 ]; then echo "failed at: $STEP"; cat graph.log; fi' EXIT
 
-# to stderr, so that a failure inside $(...) is still shown
-fail() {
-    echo "$*" >&2
-    exit 1
-}
-
-# Waits up to 15 s for a window named $1 and prints its id. The window
-# counts as shown once Graph has answered a ping sent after it was mapped:
-# what Graph asks of the window manager on the map (Qt activates a window
-# only then) is with the manager before the next click or key, however
-# loaded the machine.
-wait_for_window() {
-    n=0
-    until id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1) && [ -n "$id" ]; do
-        n=$((n + 1))
-        [ $n -le 150 ] || fail "no window named $1"
-        sleep 0.1
-    done
-    "$PROBE" settle "$id" || fail "Graph did not answer after window $1 showed"
-    echo "$id"
-}
-
 wait_until_gone() {
     n=0
     while xdotool search --onlyvisible --name "$1" > /dev/null 2>&1; do
@@ -84,16 +63,6 @@ wait_for_file() {
     until [ -f "$1" ]; do
         n=$((n + 1))
         [ $n -le "$2" ] || fail "$3"
-        sleep 0.1
-    done
-}
-
-# Waits up to 10 s for the keyboard focus to be in window $1.
-expect_focus() {
-    n=0
-    until [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]; do
-        n=$((n + 1))
-        [ $n -le 100 ] || fail "keyboard focus in $(xdotool getwindowfocus), not in $2"
         sleep 0.1
     done
 }

@@ -8,6 +8,7 @@
 # - Alt+E ends the program with status 0.
 # Usage: two_monitors.sh GRAPH WM_PROBE WORK_FOLDER
 set -eu
+. "$(dirname "$0")/x_windows.sh"
 if ! command -v xrandr > /dev/null; then
     echo "xrandr is not installed: skipped"
     exit 77
@@ -36,31 +37,6 @@ PID=$!
 STEP=start
 trap 'status=$?; kill $PID 2>/dev/null || true
       if [ $status -ne 0 ]; then echo "failed at: $STEP"; cat graph.log; fi' EXIT
-
-fail() {
-    echo "$*" >&2
-    exit 1
-}
-
-wait_for_window() {
-    n=0
-    until id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1) && [ -n "$id" ]; do
-        n=$((n + 1))
-        [ $n -le 150 ] || fail "no window named $1"
-        sleep 0.1
-    done
-    "$PROBE" settle "$id" || fail "Graph did not answer after window $1 showed"
-    echo "$id"
-}
-
-expect_focus() {
-    n=0
-    until [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]; do
-        n=$((n + 1))
-        [ $n -le 100 ] || fail "keyboard focus in $(xdotool getwindowfocus), not in $2"
-        sleep 0.1
-    done
-}
 
 # The place of window $1 with the frame a window manager put around it.
 frame() {
