@@ -62,7 +62,6 @@ static double out_of_range(std::string_view t)
 // reads.
 bool decimal_exact(const char *p, const char *end, double *value, const char **stop)
 {
-    const double *const powers = decimal_powers;
     uint64_t m = 0;
     int digits = 0, scale = 0; /* scale: digits after the point */
     for (; p < end && decimal_digit(*p); p++, digits++)
@@ -98,7 +97,7 @@ bool decimal_exact(const char *p, const char *end, double *value, const char **s
     exp -= scale;
     if (exp < -22 || exp > 22)
         return false;
-    *value = exp >= 0 ? (double)m * powers[exp] : (double)m / powers[-exp];
+    *value = exp >= 0 ? (double)m * decimal_powers[exp] : (double)m / decimal_powers[-exp];
     *stop = p;
     return true;
 }

@@ -727,20 +727,22 @@ static void ScanExtremes(int Kept)
 {
     const int New = Curve.Count - Kept;
     const double *X = Curve.X + Kept, *Y = Curve.Y + Kept;
+    const double Start[4] = {Kept > 0 ? XMin : 1e31, Kept > 0 ? XMax : -1e31,
+                             Kept > 0 ? YMin : 1e31, Kept > 0 ? YMax : -1e31};
     const int Parts = New >= ScannedOnOneThread ? MaxPieces : 1;
     double Found[4][MaxPieces];
     SideBySide(Parts, MaxPieces, [&](int Part) {
         const int From = int(int64_t(New) * Part / Parts),
                   To = int(int64_t(New) * (Part + 1) / Parts);
-        Found[0][Part] = TCurveData::MinOf(To - From, X + From, Kept > 0 ? XMin : 1e31);
-        Found[1][Part] = TCurveData::MaxOf(To - From, X + From, Kept > 0 ? XMax : -1e31);
-        Found[2][Part] = TCurveData::MinOf(To - From, Y + From, Kept > 0 ? YMin : 1e31);
-        Found[3][Part] = TCurveData::MaxOf(To - From, Y + From, Kept > 0 ? YMax : -1e31);
+        Found[0][Part] = TCurveData::MinOf(To - From, X + From, Start[0]);
+        Found[1][Part] = TCurveData::MaxOf(To - From, X + From, Start[1]);
+        Found[2][Part] = TCurveData::MinOf(To - From, Y + From, Start[2]);
+        Found[3][Part] = TCurveData::MaxOf(To - From, Y + From, Start[3]);
     });
-    XMin = TCurveData::MinOf(Parts, Found[0], Kept > 0 ? XMin : 1e31);
-    XMax = TCurveData::MaxOf(Parts, Found[1], Kept > 0 ? XMax : -1e31);
-    YMin = TCurveData::MinOf(Parts, Found[2], Kept > 0 ? YMin : 1e31);
-    YMax = TCurveData::MaxOf(Parts, Found[3], Kept > 0 ? YMax : -1e31);
+    XMin = TCurveData::MinOf(Parts, Found[0], Start[0]);
+    XMax = TCurveData::MaxOf(Parts, Found[1], Start[1]);
+    YMin = TCurveData::MinOf(Parts, Found[2], Start[2]);
+    YMax = TCurveData::MaxOf(Parts, Found[3], Start[3]);
 }
 
 // Scales the points just read and draws them. The cursor stays on its point
